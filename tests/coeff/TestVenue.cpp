@@ -234,6 +234,15 @@ void TestVenue::startUpOpensVenueScreen()
     QVERIFY(f->isVisible());
     QCOMPARE(f->windowTitle(), QString("場所"));
     QVERIFY(!title->isEnabled());
+    // The disabled title window still shows its boats in colour (boat 3 is red).
+    const QImage boat = title->Main[2]->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < boat.height(); ++y)
+        for (int x = 0; x < boat.width(); ++x) {
+            const QColor c = boat.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        }
+    QVERIFY2(red > 50, qPrintable(QString::number(red)));
     QCOMPARE(f->Label6->text(), QString("1"));
     QCOMPARE(f->Label7->text(), QString("1"));
     QCOMPARE(f->Text1->text(), QString());
