@@ -128,6 +128,9 @@ CoefficientPicker::CoefficientPicker(Picker which) : m_member(pickerMember(which
         Command3->setGeometry(404, 330, 154, 40);
         Command3->onClick = [this] { back(); };
     }
+
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(0); };
 }
 
 float& CoefficientPicker::coefficient() const { return state().*(m_member.coefficient); }

@@ -99,6 +99,9 @@ Form11::Form11()
     Label11 = makeFrame(Command1, 0x000000FF, this);
     Label3 = makeFrame(Command4, 0x0000C000, this);
     Label2 = makeFrame(Command3, 0x0000FFFF, this);
+
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(0); };
 }
 
 void Form11::LoadAndShow()

@@ -103,6 +103,9 @@ Form40::Form40()
     Label14 = makeLabel(this, "５つのBOXのひとつを", red, yellow, 11.25, true, {24, 480, 150, 20});
     Label15 = makeLabel(this, " 選びクリック", red, yellow, 11.25, true, {24, 500, 150, 20});
     Background->lower();
+
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(0); };
 }
 
 void Form40::LoadAndShow()

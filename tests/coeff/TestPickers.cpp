@@ -104,7 +104,7 @@ private slots:
     void pickerEndStores_data();
     void pickerEndStores();
     void overviewOpening();
-    void overviewEndWritesNothing();
+    void endsWithoutWriting();
     void walkAndNextStart();
 
 private:
@@ -405,13 +405,24 @@ void TestPickers::overviewOpening()
     QCOMPARE(f->Label[2]->text(), QString("BOAT SPEED=  1"));
 }
 
-void TestPickers::overviewEndWritesNothing()
+void TestPickers::endsWithoutWriting()
 {
     openScreen(Screen::Form11);
     Form11* f = slotOf<Form11>().get();
     state().TimeKeisuu = 0.05f;
     state().BashoKeisuu = 1.5f;
     QCOMPARE(testsupport::runExpectingEnd([f] { QTest::mouseClick(f->Command2, Qt::LeftButton); }), 0);
+    QCOMPARE(m_dir->bytes("KEISUU.Text"), keisuuFile(StartFile));
+
+    // Closing a screen of the series through its title bar ends the run too, without a save.
+    QCOMPARE(testsupport::runExpectingEnd([f] { f->close(); }), 0);
+    CoefficientPicker* p = picker("Form17");
+    openScreen(Screen::Form17);
+    QCOMPARE(testsupport::runExpectingEnd([p] {
+                 QTest::mouseClick(p->Label[0], Qt::LeftButton);
+                 p->close();
+             }),
+             0);
     QCOMPARE(m_dir->bytes("KEISUU.Text"), keisuuFile(StartFile));
 }
 
