@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -162,6 +163,9 @@ void Form::showForm()
 
 void Form::showMaximizedForm()
 {
+    // Without a window manager a maximised state alone changes nothing: size it ourselves.
+    if (QScreen* sc = screen())
+        setGeometry(sc->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
