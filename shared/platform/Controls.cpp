@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -430,6 +431,19 @@ void Picture::moveTo(double left, double top)
         return int(std::lround(std::clamp(v, -limit, limit)));
     };
     move(px(left), px(top));
+}
+
+void Picture::paintEvent(QPaintEvent* e)
+{
+    // A picture keeps its colours in a disabled window (the title window under the screens).
+    const QPixmap pm = pixmap();
+    if (pm.isNull()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pm);
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent* e)
