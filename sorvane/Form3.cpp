@@ -43,11 +43,7 @@ void Form3::LoadAndShow()
     prepareArrival();
     showForm();
     dispList()->setFormEnabled(false);
-    State& s = state();
-    ReadSnTable(s.SnBuffer);
-    for (int r = 1; r <= tables::Races; ++r)
-        s.SnList.v[size_t(r)] = s.SnBuffer.v[size_t(r)];
-    s.SnSaved = s.SnList;
+    ReloadWorkingCopy();
     m_orderRace = 0;
     platform::setFocus(Text1);
 }
@@ -95,12 +91,8 @@ void Form3::orderEnter()
     }
     if (race) {
         const std::string& entry = s.SnList.v[size_t(race)];
-        if (entry == tables::SnFixedEntry)
-            dispList()->setOrderCell(race, QStringLiteral("進入固定"));
-        else if (Text2->text().isEmpty())
-            dispList()->setOrderCell(race, QString());
-        else
-            dispList()->setOrderCell(race, QString::fromLatin1(entry.data(), qsizetype(entry.size())));
+        const bool shown = entry == tables::SnFixedEntry || !Text2->text().isEmpty();
+        dispList()->setOrderCell(race, shown ? TypedCellText(entry) : QString());
     }
     dropUnconfirmed(race);
     WriteSnTable();

@@ -29,10 +29,7 @@ void Form4::LoadAndShow()
     showForm();
     dispList()->setFormEnabled(false);
     State& s = state();
-    ReadSnTable(s.SnBuffer);
-    for (int r = 1; r <= tables::Races; ++r)
-        s.SnList.v[size_t(r)] = s.SnBuffer.v[size_t(r)];
-    s.SnSaved = s.SnList;
+    ReloadWorkingCopy();
     Text1->setText(QString::number(int(s.RaceNo)));
     Text2->setText(QString());
     Text2->setBackColor(Yellow);

@@ -12,15 +12,6 @@ namespace sorvane {
 
 namespace {
 const QString PGothic = QString::fromUtf8(platform::MsPGothic);
-
-// What the order cell shows while the order is being typed: the fixed entry by name, any
-// other order as its six characters (an undecided one too).
-QString typedCellText(const std::string& order)
-{
-    if (order == tables::SnFixedEntry)
-        return QStringLiteral("進入固定");
-    return QString::fromLatin1(order.data(), qsizetype(order.size()));
-}
 } // namespace
 
 OrderBox::OrderBox(const Look& look)
@@ -106,7 +97,7 @@ void OrderBox::orderChanged()
         return;
     std::string& entry = state().SnList.v[size_t(race)];
     entry = OrderOf(Text2->text());
-    dispList()->setOrderCell(race, typedCellText(entry));
+    dispList()->setOrderCell(race, TypedCellText(entry));
 }
 
 void OrderBox::orderKey(int& key)

@@ -10,7 +10,14 @@ QString OrderCellText(const std::string& order)
         return QStringLiteral("進入固定");
     if (order == tables::SnUndecided)
         return QStringLiteral("未決定");
-    // A record may hold any byte another program put there; show each as one character.
+    // A record may hold any byte another program put there; each shows as one character.
+    return TypedCellText(order);
+}
+
+QString TypedCellText(const std::string& order)
+{
+    if (order == tables::SnFixedEntry)
+        return QStringLiteral("進入固定");
     return QString::fromLatin1(order.data(), qsizetype(order.size()));
 }
 

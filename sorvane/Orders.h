@@ -11,6 +11,10 @@ namespace sorvane {
 // fixed entry and of an undecided race are named, everything else shows as stored.
 QString OrderCellText(const std::string& order);
 
+// What the order cell shows while an order is typed: the fixed entry by name, any other
+// order (an undecided one too) as its six characters.
+QString TypedCellText(const std::string& order);
+
 // The order an order box holds: its text cut to six characters or padded with blanks.
 std::string OrderOf(const QString& boxText);
 

@@ -23,6 +23,14 @@ void WriteSnTable()
     g_state.SnSaved = g_state.SnList;
 }
 
+void ReloadWorkingCopy()
+{
+    ReadSnTable(g_state.SnBuffer);
+    for (int r = 1; r <= tables::Races; ++r)
+        g_state.SnList.v[size_t(r)] = g_state.SnBuffer.v[size_t(r)];
+    g_state.SnSaved = g_state.SnList;
+}
+
 int currentRace()
 {
     const float r = g_state.RaceNo;

@@ -29,6 +29,8 @@ void resetState();
 void ReadSnTable(tables::SnTable& into);
 // Races 1..13 of SnList into SN.Text, six bytes a record.
 void WriteSnTable();
+// The opening step of both boxes: the file read into SnBuffer and copied over SnList.
+void ReloadWorkingCopy();
 
 // RaceNo as a race of the table, or 0 when it names none.
 int currentRace();
