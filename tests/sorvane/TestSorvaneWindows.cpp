@@ -570,6 +570,7 @@ void TestSorvaneWindows::endEndsAtOnce_data()
     QTest::newRow("list") << 0;
     QTest::newRow("entry box") << 1;
     QTest::newRow("correction box") << 2;
+    QTest::newRow("list closed through its frame") << 3;
 }
 
 void TestSorvaneWindows::endEndsAtOnce()
@@ -589,10 +590,12 @@ void TestSorvaneWindows::endEndsAtOnce()
             press(Qt::Key_Return);
             keys("123456");
             click(form3()->Command2);
-        } else {
+        } else if (where == 2) {
             Form4* f = openCorrection(3);
             keys("123456");
             click(f->Command2);
+        } else {
+            dispList()->close();
         }
     });
     QCOMPARE(code, 0);
