@@ -46,7 +46,15 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     // Outer size of the window in twips, as a window designer gives it.
     void setTwipsFrame(int left, int top, int width, int height);
+    // Place and size of the client area in twips, for layouts that give the inside of the
+    // window (its controls reach to the given height).
+    void setTwipsClient(int left, int top, int width, int height);
     void setBackColor(quint32 bgr);
+
+    // A disabled window takes no input (clicks, keys, access keys, closing) but keeps its
+    // look; Qt's own disabling would grey every control in it.
+    void setFormEnabled(bool enabled);
+    bool formEnabled() const { return m_formEnabled; }
 
     void setDefaultButton(CommandButton* b) { m_default = b; }
     CommandButton* defaultButton() const;
@@ -73,6 +81,7 @@ protected:
 
 private:
     QPointer<CommandButton> m_default;
+    bool m_formEnabled = true;
 };
 
 // Raises GotFocus for a control under the rules above.
