@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +155,9 @@ void Form::showForm()
 
 void Form::showMaximizedForm()
 {
+    // Without a window manager a maximised state alone changes nothing: size it ourselves.
+    if (QScreen* sc = screen())
+        setGeometry(sc->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
