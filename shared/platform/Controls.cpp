@@ -136,7 +136,14 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
     resize(qMax(1, twips(width) - 2 * border), qMax(1, twips(height) - 2 * border - titleBar));
 }
 
-void Form::setBackColor(quint32 bgr) { platform::setBackColor(this, bgr); }
+void Form::setBackColor(quint32 bgr)
+{
+    // Only the window's own ground: its buttons and boxes keep their standard faces.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, vbColor(bgr));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
 
 CommandButton* Form::defaultButton() const
 {
