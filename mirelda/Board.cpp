@@ -1,4 +1,5 @@
 #include "Board.h"
+#include "Forecast.h"
 
 #include <platform/Runtime.h>
 #include <platform/Vb.h>
@@ -20,15 +21,6 @@ Boats::Boats()
         top[k] = DesignTops[k];
     }
 }
-
-QString scoreText(double v)
-{
-    if (!std::isfinite(v))
-        return platform::shortestText(v);
-    return QString::number(std::floor(v + 0.5) + 0.0, 'f', 0);
-}
-
-int raceRow(float raceNo) { return platform::roundHalfEven(raceNo, 0, 14, 0); }
 
 QString sixCharacters(const QString& text) { return text.leftJustified(6, u' ', true); }
 
@@ -88,7 +80,7 @@ Display setUpBoard(State& s, Boats& boats, const std::function<void()>& openEntr
     QStringList times, scores;
     for (size_t b = 6; b >= 1; --b) {
         times << s.TimeText[b];
-        scores << scoreText(s.BoardPoint[b]);
+        scores << wholeText(s.BoardPoint[b]);
     }
     d.times = times.join(u' ');
     d.scores = scores.join(u' ');
@@ -97,7 +89,7 @@ Display setUpBoard(State& s, Boats& boats, const std::function<void()>& openEntr
     const ByBoat<double> plainNorm = normalise(s.KekkaPlain);
     const ByBoat<double> hoseiNorm = normalise(s.HoseiKekka);
     const ByBoat<double>& norm = corrected ? hoseiNorm : plainNorm;
-    const int row = raceRow(s.RaceNo);
+    const int row = raceIndex(s.RaceNo);
 
     // Mode 1 takes the stored order and asks for another where its digits miss 21; Replay
     // reads the stored order afresh; the entry-order box leaves its own order in place.
@@ -166,7 +158,7 @@ Display setUpBoard(State& s, Boats& boats, const std::function<void()>& openEntr
 bool takeTypedOrder(State& s, const QString& text)
 {
     const std::string order = orderString(sixCharacters(text));
-    s.SnList.v[size_t(raceRow(s.RaceNo))] = order;
+    s.SnList.v[size_t(raceIndex(s.RaceNo))] = order;
     s.BoardEntryOrder = order;
     s.DigitSum = short(tables::DigitSum(order));
     return s.DigitSum == 21;

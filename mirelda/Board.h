@@ -61,13 +61,6 @@ struct Display {
     std::array<QString, 7> course;  // C1..C6 at 1..6
 };
 
-// A score as the displays show it: the integer part of the value + 0.5.
-QString scoreText(double v);
-
-// The row of SnList that RaceNo selects (a half going to the even race). A race number
-// outside the table selects row 0, which holds no stored order.
-int raceRow(float raceNo);
-
 // An order as six characters: cut, or padded with blanks on the right.
 QString sixCharacters(const QString& text);
 std::string orderString(const QString& text);

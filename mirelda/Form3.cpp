@@ -24,7 +24,17 @@ platform::TextBox* display(QWidget* parent, int left, int top, int width, int he
     box->setBackColor(DisplayBack);
     box->setForeColor(0x00000000);
     box->setFontSpec(QString::fromUtf8(platform::MsGothic), points, bold);
+    // Taken by a click only: the focus of a button hidden for a print or a race must not
+    // land here and mark the text.
+    box->setFocusPolicy(Qt::ClickFocus);
     return box;
+}
+
+// A display shows the start of its text, as a box that was never typed into does.
+void showText(platform::TextBox* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 platform::CommandButton* button(QWidget* parent, const QString& caption, int left, int top, int width, int height)
@@ -122,12 +132,12 @@ void Form3::LoadAndShow()
 
     const board::Display d = board::setUpBoard(state(), boats, [] { openScreen(Screen::Form50); });
     for (size_t c = 1; c <= 6; ++c)
-        C[c]->setText(d.course[c]);
-    Text5->setText(d.times);
-    Text2->setText(d.scores);
-    Text6->setText(d.race);
+        showText(C[c], d.course[c]);
+    showText(Text5, d.times);
+    showText(Text2, d.scores);
+    showText(Text6, d.race);
     Text1->setFontSpec(QString::fromUtf8(platform::MsGothic), d.orderFontSize);
-    Text1->setText(d.order);
+    showText(Text1, d.order);
     if (d.orderBack)
         Text1->setBackColor(*d.orderBack);
     placeBoats();

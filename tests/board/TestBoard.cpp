@@ -3,6 +3,8 @@
 #include <Board.h>
 #include <Form3.h>
 #include <Form50.h>
+#include <Form20.h>
+#include <Form6.h>
 #include <Screens.h>
 #include <State.h>
 #include <platform/Printing.h>
@@ -141,6 +143,7 @@ private slots:
     void leave_data();
     void leave();
     void backToResult();
+    void fromResultAndCorrection();
     void notesOverBoard();
     void endButtons();
 
@@ -733,6 +736,37 @@ void TestBoard::backToResult()
     boardForm()->LoadAndShow();
     QCOMPARE(boardForm()->Text2->text(), QString("30 38 40 45 48 50"));
     QVERIFY(boxForm()->isVisible());
+}
+
+// The result screen's Next shows the plain scores, the correction screen's Next the corrected.
+void TestBoard::fromResultAndCorrection()
+{
+    State& s = state();
+    for (int b = 1; b <= 6; ++b)
+        s.Base.at(3, b) = 65.6f - 5 * float(b); // scores 55, 50, ... 30 with every other term 0
+    s.HoseiOn = 1;
+    Form6* result = slotOf<Form6>().get();
+    result->LoadAndShow();
+    result->Command1->click();
+    platform::settle();
+    QVERIFY(!result->isVisible());
+    QVERIFY(boardForm()->isVisible());
+    QCOMPARE(s.HoseiOn, 0);
+    QCOMPARE(boardForm()->Text2->text(), QString("30 35 40 45 50 55"));
+    QCOMPARE(boardForm()->Text1->text(), QString("123456"));
+
+    boardForm()->hide();
+    Form20* correction = slotOf<Form20>().get();
+    correction->LoadAndShow();
+    correction->box(1)->setText("3");
+    correction->box(6)->setText("-2");
+    correction->Command2->click();
+    platform::settle();
+    QVERIFY(boardForm()->isVisible());
+    QCOMPARE(s.HoseiOn, 1);
+    QCOMPARE(boardForm()->Text2->text(), QString("28 35 40 45 50 58"));
+    QCOMPARE(s.BoardPoint[1], s.HoseiKekka[1] + (55.0 - float(s.HoseiKekka[1])));
+    correction->hide();
 }
 
 void TestBoard::notesOverBoard()
