@@ -45,7 +45,14 @@ PrintResult printImageOn(const QPrinterInfo& info, const QImage& image)
 
 PrintResult printImageOnDefaultPrinter(const QImage& image)
 {
-    return printImageOn(QPrinterInfo::defaultPrinter(), image);
+    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull()) {
+        // A print system may know printers without naming one the default.
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (!all.isEmpty())
+            printer = all.first();
+    }
+    return printImageOn(printer, image);
 }
 
 } // namespace platform

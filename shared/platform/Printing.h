@@ -20,7 +20,7 @@ struct PrintResult {
 PrintResult printImage(QPrinter& printer, const QImage& image);
 // On the given printer; a null printer means there is none.
 PrintResult printImageOn(const QPrinterInfo& printer, const QImage& image);
-// On the system's default printer.
+// On the system's default printer, or the first one it knows when none is the default.
 PrintResult printImageOnDefaultPrinter(const QImage& image);
 
 } // namespace platform

@@ -646,7 +646,7 @@ void TestBoard::printFailures()
     QFETCH(bool, small);
     QFETCH(int, target);
     QFETCH(QString, message);
-    if (target == 2 && !QPrinterInfo::defaultPrinter().isNull())
+    if (target == 2 && !QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("a printer is installed here");
     if (target == 0)
         boardForm()->printTarget = [](const QImage& image) { return platform::printImageOn(QPrinterInfo(), image); };
