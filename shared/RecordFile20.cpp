@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cstring>
 
 namespace recordfile {
@@ -35,7 +36,18 @@ void replaceFile(const QString& path, const QByteArray& data)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         platform::fatalFileError(path, f.errorString());
-    if (f.write(data) != data.size() || !f.commit())
+    // Flushed before the commit: a commit can miss a write that the file system cut short
+    // (a full disk, a file size limit) and put the cut file in place of the old one.
+    errno = 0;
+    if (f.write(data) != data.size() || !f.flush()) {
+        const int err = errno;
+        const QString reason = err ? QString::fromLocal8Bit(std::strerror(err)) : f.errorString();
+        // The end of the program runs no destructor, so the temporary file goes now.
+        f.cancelWriting();
+        (void)f.commit();
+        platform::fatalFileError(path, reason);
+    }
+    if (!f.commit())
         platform::fatalFileError(path, f.errorString());
 }
 

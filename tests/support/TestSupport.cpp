@@ -125,4 +125,24 @@ void showActive(QWidget* w)
     platform::settle();
 }
 
+void typeKeys(const QString& keys)
+{
+    for (QChar c : keys) {
+        QWidget* f = QApplication::focusWidget();
+        if (!f)
+            return;
+        if (c == u'\r')
+            QTest::keyClick(f, Qt::Key_Return);
+        else
+            QTest::keyClick(f, char(c.unicode()));
+        platform::settle();
+    }
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    platform::settle();
+}
+
 } // namespace testsupport

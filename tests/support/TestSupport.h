@@ -52,4 +52,10 @@ int runExpectingEnd(const std::function<void()>& step, int timeoutMs = 20000);
 // Shows the window and makes it active, so that focus and keys reach it.
 void showActive(QWidget* w);
 
+// Keys as a user types them into whatever has the focus, each followed by the queued
+// steps; '\r' is Enter.
+void typeKeys(const QString& keys);
+// A left click in the middle of w, then the queued steps.
+void click(QWidget* w);
+
 } // namespace testsupport

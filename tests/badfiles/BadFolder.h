@@ -1,0 +1,55 @@
+// Data folders as another program or a crash could leave them: a sound folder of every
+// file, and the ways one file of it can be spoilt.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QMap>
+#include <QTemporaryDir>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace badfolder {
+
+// The files of the suite and how many records each table holds.
+struct FileInfo {
+    const char* name;
+    int records;
+    bool singles; // false: SN.Text's six-byte strings
+};
+const QList<FileInfo>& files();
+const FileInfo& fileInfo(const QString& name);
+
+// A sound set of files: racers, six race cards, entry orders and coefficients.
+QByteArray soundBytes(const QString& name);
+void writeSoundFolder(const QString& dir);
+
+enum class Shape { Missing, Empty, Short, PartialLast, Longer, Random, NaNs, Infinities, Huge, NonAscii };
+QString shapeName(Shape s);
+QList<Shape> shapesFor(const FileInfo& f);
+// The file spoilt in that shape; nullopt for a missing file.
+std::optional<QByteArray> spoilt(const FileInfo& f, Shape s);
+
+// Every file of the folder, by name; missing files are absent.
+QMap<QString, QByteArray> snapshot(const QString& dir);
+
+// What a child process tells its parent: lines appended to a file as they come, so that a
+// run that ends abruptly still leaves what it saw.
+class ChildReport {
+public:
+    ChildReport();
+    QString path() const;
+    void add(const QString& line) const;
+    QStringList lines() const;
+    QString value(const QString& key) const; // "key=value" lines
+
+private:
+    std::shared_ptr<QTemporaryDir> m_dir;
+};
+
+// The record values of a singles file as a reader sees them (records 1..n).
+std::vector<quint32> recordBits(const QByteArray& file, int records);
+
+} // namespace badfolder

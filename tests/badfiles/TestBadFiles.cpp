@@ -1,0 +1,425 @@
+// Every program started and worked on data files that another program or a crash could
+// leave, and on a data folder that cannot be made or written. Each run is a fresh program
+// in a child process: it must end through its own END (or, for a failing folder, with one
+// message naming the file), and leave every file it did not mean to write as it was.
+#include "BadFolder.h"
+
+#include <MireldaDriver.h>
+#include <SorvaneDriver.h>
+#include <TestSupport.h>
+#include <mirelda/Keisuu.h>
+#include <mirelda/State.h>
+#include <platform/Runtime.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace badfolder;
+
+namespace {
+
+// The session a user would have with each program, reporting what it showed.
+using Session = std::function<void(const ChildReport&)>;
+
+QString digest(const QMap<QString, QByteArray>& files)
+{
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        h.addData(it.key().toUtf8() + '\0');
+        h.addData(QByteArray::number(it.value().size()) + '\0' + it.value());
+    }
+    return QString::fromLatin1(h.result().toHex());
+}
+
+void reportMessages(const ChildReport& report)
+{
+    platform::setBeepHook([] {});
+    platform::setMessageHook([report](platform::MessageKind, const QString& text) {
+        report.add(QStringLiteral("message=") + QString(text).replace(u'\n', u'|'));
+    });
+}
+
+void mireldaSession(const ChildReport& report)
+{
+    reportMessages(report);
+    mireldadriver::Walk w;
+    w.courseKeys = QStringLiteral("1\r-2\r");
+    w.timeKeys = QStringLiteral("5\r7\r9\r6\r8\r10");
+    w.startKeys = QStringLiteral("15\r16\r17\r18\r19\r20");
+    const mireldadriver::Seen seen = mireldadriver::walk(w);
+    for (const QString& line : mireldadriver::describe(seen))
+        report.add(line);
+    if (seen.reachedBoard)
+        mireldadriver::endOnBoard();
+}
+
+void sorvaneSession(const ChildReport& report)
+{
+    reportMessages(report);
+    if (!sorvanedriver::start())
+        return;
+    report.add(QStringLiteral("list=1"));
+    report.add(QStringLiteral("shown=%1").arg(sorvanedriver::shownOrders().size()));
+    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    sorvanedriver::enterOrders({{QStringLiteral("2"), QStringLiteral("654321")}});
+    report.add(QStringLiteral("saved=1"));
+    sorvanedriver::end();
+}
+
+struct Program {
+    QString name;
+    Session session;
+    QStringList writes; // the files it means to write
+};
+
+const QList<Program>& programs()
+{
+    static const QList<Program> all{
+        {QStringLiteral("Mirelda"), mireldaSession, {QStringLiteral("KEISUU.Text")}},
+        {QStringLiteral("Sorvane"), sorvaneSession, {QStringLiteral("SN.Text")}},
+    };
+    return all;
+}
+
+const Program& program(const QString& name)
+{
+    for (const Program& p : programs())
+        if (p.name == name)
+            return p;
+    Q_UNREACHABLE();
+}
+
+int runChild(const Session& session, const ChildReport& report, const std::function<void()>& before = {})
+{
+    return testsupport::runExpectingEnd(
+        [&] {
+            if (before)
+                before();
+            session(report);
+        },
+        90000);
+}
+
+quint32 bitsOf(float v)
+{
+    quint32 b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// KEISUU.Text after a walk that pressed every Next once: the five coefficients in force
+// (a stored 0 gave way to its default, a venue value outside its range to 1), every other
+// slot as it was read, and what lay past the 20 records as it was.
+void checkKeisuu(const std::optional<QByteArray>& before, const QByteArray& after)
+{
+    const QByteArray old = before.value_or(QByteArray());
+    QCOMPARE(after.size(), std::max<qsizetype>(old.size(), 400));
+    QCOMPARE(after.mid(400), old.mid(400));
+    const std::vector<quint32> was = recordBits(old, 20), now = recordBits(after, 20);
+    for (int slot = 1; slot <= 20; ++slot) {
+        quint32 expect = was[size_t(slot - 1)];
+        float stored;
+        std::memcpy(&stored, &expect, sizeof stored);
+        if (stored == 0) {
+            switch (slot) {
+            case mirelda::TimeSlot: expect = bitsOf(mirelda::DefaultTimeKeisuu); break;
+            case mirelda::StartSlot: expect = bitsOf(mirelda::DefaultStartKeisuu); break;
+            case mirelda::TaijiyuuSlot: expect = bitsOf(mirelda::DefaultTaijiyuuKeisuu); break;
+            case mirelda::BoatSpeedSlot: expect = bitsOf(mirelda::DefaultBoatSpeed); break;
+            default: break;
+            }
+        }
+        if (slot == mirelda::BashoSlot)
+            expect = bitsOf(mirelda::bashoToStore(stored == 0 ? 1.0f : stored));
+        QVERIFY2(now[size_t(slot - 1)] == expect,
+                 qPrintable(QStringLiteral("slot %1: %2, expected %3")
+                                .arg(slot)
+                                .arg(now[size_t(slot - 1)], 8, 16, QChar(u'0'))
+                                .arg(expect, 8, 16, QChar(u'0'))));
+    }
+}
+
+// SN.Text after Sorvane saved race 2: races 1..13 as they were read, race 2 the new order,
+// and what lay past the 13 records as it was.
+void checkSn(const std::optional<QByteArray>& before, const QByteArray& after)
+{
+    const QByteArray old = before.value_or(QByteArray());
+    QCOMPARE(after.size(), std::max<qsizetype>(old.size(), 13 * 20));
+    QCOMPARE(after.mid(13 * 20), old.mid(13 * 20));
+    for (int race = 1; race <= 13; ++race) {
+        QByteArray expect = old.mid((race - 1) * 20, 6).leftJustified(6, ' ');
+        if (race == 2)
+            expect = "654321";
+        QCOMPARE(after.mid((race - 1) * 20, 6), expect);
+    }
+}
+
+bool allFinite(const QString& list)
+{
+    for (const QString& part : list.split(QRegularExpression(QStringLiteral("[,/]")))) {
+        bool ok = false;
+        const double v = part.toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            return false;
+    }
+    return true;
+}
+
+void checkMireldaReport(const ChildReport& report)
+{
+    QCOMPARE(report.value(QStringLiteral("board")), QStringLiteral("1"));
+    static const QRegularExpression whole(QStringLiteral("^\\d+$"));
+    const QStringList scores = report.value(QStringLiteral("scores")).split(u',');
+    QCOMPARE(scores.size(), 6);
+    for (const QString& s : scores)
+        QVERIFY2(whole.match(s).hasMatch(), qPrintable(s));
+    const QStringList boardScores = report.value(QStringLiteral("boardscores")).split(u' ');
+    QCOMPARE(boardScores.size(), 6);
+    for (const QString& s : boardScores)
+        QVERIFY2(whole.match(s).hasMatch(), qPrintable(s));
+    for (const QString& b : report.value(QStringLiteral("bases")).split(u','))
+        QVERIFY2(b.isEmpty() || QRegularExpression(QStringLiteral("^-?\\d+$")).match(b).hasMatch(), qPrintable(b));
+    QCOMPARE(report.value(QStringLiteral("steps")), QStringLiteral("130"));
+    for (const QString& p : report.value(QStringLiteral("pauses")).split(u',')) {
+        const double ms = p.toDouble();
+        QVERIFY2(ms >= 0 && ms <= 49, qPrintable(p));
+    }
+    QVERIFY2(allFinite(report.value(QStringLiteral("ends"))), qPrintable(report.value(QStringLiteral("ends"))));
+}
+
+// Drops root's right to write anywhere, so that a read-only folder is read-only for the
+// child too. False where that cannot be had.
+bool actAsPlainUser()
+{
+    if (::geteuid() != 0)
+        return true;
+    return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+} // namespace
+
+class TestBadFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void soundFolder_data();
+    void soundFolder();
+    void spoiltFile_data();
+    void spoiltFile();
+    void failingFolder_data();
+    void failingFolder();
+};
+
+void TestBadFiles::soundFolder_data()
+{
+    QTest::addColumn<QString>("prog");
+    for (const Program& p : programs())
+        QTest::newRow(qPrintable(p.name)) << p.name;
+}
+
+// The same sessions on a sound folder: they reach their end and change only their own file.
+void TestBadFiles::soundFolder()
+{
+    QFETCH(QString, prog);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    const auto before = snapshot(dir.path());
+    ChildReport report;
+    QCOMPARE(runChild(program(prog).session, report), 0);
+    const auto after = snapshot(dir.path());
+    QCOMPARE(after.keys(), before.keys());
+    for (const QString& name : before.keys())
+        if (!program(prog).writes.contains(name))
+            QCOMPARE(after[name], before[name]);
+    QVERIFY(report.value(QStringLiteral("message")).isEmpty());
+    if (prog == QLatin1String("Mirelda")) {
+        checkMireldaReport(report);
+        checkKeisuu(before["KEISUU.Text"], after["KEISUU.Text"]);
+        QCOMPARE(report.value(QStringLiteral("entrybox")), QStringLiteral("0"));
+        QCOMPARE(report.value(QStringLiteral("lanes")), QStringLiteral("213456"));
+    } else {
+        QCOMPARE(report.value(QStringLiteral("folder")), digest(before));
+        checkSn(before["SN.Text"], after["SN.Text"]);
+    }
+}
+
+void TestBadFiles::spoiltFile_data()
+{
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("shape");
+    // BADFILES_SHARD=k/n keeps every n-th case from the k-th on, so that CTest can run the
+    // cases in several processes at once.
+    const QStringList shard = qEnvironmentVariable("BADFILES_SHARD", QStringLiteral("0/1")).split(u'/');
+    const int part = shard.value(0).toInt(), parts = std::max(1, shard.value(1).toInt());
+    int index = 0;
+    auto add = [&](const QString& prog, const QString& file, Shape s, const QString& what) {
+        if (index++ % parts == part)
+            QTest::newRow(qPrintable(prog + u' ' + what + u' ' + shapeName(s))) << prog << file << int(s);
+    };
+    for (const Program& p : programs())
+        for (const FileInfo& f : files()) {
+            // Sorvane reads SN.Text alone.
+            if (p.name == QLatin1String("Sorvane") && QLatin1String(f.name) != QLatin1String("SN.Text"))
+                continue;
+            for (Shape s : shapesFor(f))
+                add(p.name, QString::fromLatin1(f.name), s, QString::fromLatin1(f.name));
+        }
+    add(QStringLiteral("Mirelda"), QString(), Shape::Random, QStringLiteral("every file"));
+}
+
+void TestBadFiles::spoiltFile()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, file);
+    QFETCH(int, shape);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    for (const FileInfo& f : files()) {
+        if (!file.isEmpty() && file != QLatin1String(f.name))
+            continue;
+        const std::optional<QByteArray> bytes = spoilt(f, Shape(shape));
+        if (bytes)
+            dir.write(QLatin1String(f.name), *bytes);
+        else
+            QFile::remove(dir.file(QLatin1String(f.name)));
+    }
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(program(prog).session, report);
+    QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1 (-2 crashed, -4 hung, -1 never ended): ").arg(code)
+                                   + report.lines().join(u'\n')));
+    QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
+
+    // Files it does not write are as they were; missing ones were created empty.
+    const auto after = snapshot(dir.path());
+    for (const FileInfo& f : files()) {
+        const QString name = QLatin1String(f.name);
+        if (program(prog).writes.contains(name))
+            continue;
+        if (prog == QLatin1String("Sorvane")) {
+            QCOMPARE(after.value(name), before.value(name));
+            QCOMPARE(after.contains(name), before.contains(name));
+        } else {
+            QVERIFY2(after.contains(name), qPrintable(name));
+            QCOMPARE(after[name], before.value(name));
+        }
+    }
+    auto expectedNames = before;
+    expectedNames.insert(QStringLiteral("SN.Text"), {});
+    if (prog == QLatin1String("Mirelda"))
+        for (const FileInfo& f : files())
+            expectedNames.insert(QLatin1String(f.name), {});
+    QCOMPARE(after.keys(), expectedNames.keys());
+    auto old = [&](const char* name) {
+        return before.contains(name) ? std::optional<QByteArray>(before[name]) : std::nullopt;
+    };
+    if (prog == QLatin1String("Mirelda")) {
+        checkMireldaReport(report);
+        checkKeisuu(old("KEISUU.Text"), after["KEISUU.Text"]);
+    } else {
+        QCOMPARE(report.value(QStringLiteral("saved")), QStringLiteral("1"));
+        // Showing the list reads SN.Text and writes nothing; a missing file is made empty.
+        auto shown = before;
+        if (!shown.contains(QStringLiteral("SN.Text")))
+            shown.insert(QStringLiteral("SN.Text"), QByteArray());
+        QCOMPARE(report.value(QStringLiteral("folder")), digest(shown));
+        checkSn(old("SN.Text"), after["SN.Text"]);
+    }
+}
+
+void TestBadFiles::failingFolder_data()
+{
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("names"); // the file the message must name, relative to the folder
+    for (const Program& p : programs()) {
+        const QString own = p.writes.first();
+        QTest::newRow(qPrintable(p.name + " folder cannot be made")) << p.name << "under a file" << "";
+        QTest::newRow(qPrintable(p.name + " read-only empty folder")) << p.name << "read-only empty" << "*";
+        QTest::newRow(qPrintable(p.name + " read-only folder")) << p.name << "read-only" << own;
+        QTest::newRow(qPrintable(p.name + " its file is a folder")) << p.name << "file is a folder" << own;
+        QTest::newRow(qPrintable(p.name + " write fails halfway")) << p.name << "write fails" << own;
+    }
+}
+
+// One clear message naming the file and the reason, the program ended, and every file as
+// it was before: nothing half-written, no temporary file left behind.
+void TestBadFiles::failingFolder()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, failure);
+    QFETCH(QString, names);
+    testsupport::DataDir dir;
+    QString folder = dir.path();
+    std::function<void()> before;
+    if (failure == QLatin1String("under a file")) {
+        dir.write(QStringLiteral("plain"), "not a folder");
+        folder = dir.file(QStringLiteral("plain")) + QStringLiteral("/data");
+        qputenv("MIRELDA_DATA_DIR", folder.toLocal8Bit());
+    } else if (failure.startsWith(QLatin1String("read-only"))) {
+        if (failure == QLatin1String("read-only"))
+            writeSoundFolder(folder);
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                                  | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                  | QFileDevice::ExeOther));
+        before = [] {
+            if (!actAsPlainUser())
+                ::_exit(98);
+        };
+    } else if (failure == QLatin1String("file is a folder")) {
+        writeSoundFolder(folder);
+        QFile::remove(dir.file(names));
+        QVERIFY(QDir(folder).mkdir(names));
+    } else if (failure == QLatin1String("write fails")) {
+        writeSoundFolder(folder);
+        // The file system takes no file larger than this, so the rewrite fails part way.
+        before = [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{100, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    }
+    const auto filesBefore = snapshot(folder);
+
+    ChildReport report;
+    const int code = runChild(program(prog).session, report, before);
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
+    QVERIFY2(code == 1, qPrintable(QStringLiteral("ended with %1: ").arg(code) + report.lines().join(u'\n')));
+    QStringList messages;
+    for (const QString& l : report.lines())
+        if (l.startsWith(QLatin1String("message=")))
+            messages << l.mid(8);
+    QCOMPARE(messages.size(), 1);
+    const QStringList lines = messages.first().split(u'|');
+    QVERIFY2(lines.size() >= 3, qPrintable(messages.first()));
+    const QString path = lines[1];
+    if (names.isEmpty())
+        QCOMPARE(path, folder);
+    else if (names == QLatin1String("*"))
+        QVERIFY2(QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath(), qPrintable(path));
+    else
+        QCOMPARE(path, folder + u'/' + names);
+    QVERIFY2(!lines[2].trimmed().isEmpty(), "the reason");
+    QCOMPARE(snapshot(folder), filesBefore);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    platform::initApplication(app, QStringLiteral("test"));
+    TestBadFiles t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestBadFiles.moc"

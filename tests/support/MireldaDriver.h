@@ -1,0 +1,46 @@
+// Mirelda driven from its start, as a user walks it: the venue screen, the overview, the
+// four pickers, course, time, start, race number, result and the board with its race.
+// Compiled into the tests that need it, beside mirelda_lib.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace mireldadriver {
+
+struct Walk {
+    bool throughPickers = true; // the overview's Next, else straight to the course screen
+    QString courseKeys;         // typed from box 1 on; '\r' is Enter
+    QString timeKeys;
+    QString startKeys;
+    QString raceKeys = QStringLiteral("1");
+    QString orderKeys = QStringLiteral("123456"); // typed when the entry-order box opens
+    bool runRace = true;
+};
+
+struct Seen {
+    bool reachedBoard = false;
+    QStringList bases;   // race-number screen, boats 1..6
+    QStringList scores;  // result screen, boats 1..6
+    bool entryBoxOpened = false;
+    QString boardRace, boardOrder, boardTimes, boardScores;
+    QString lanes;                         // boats 1..6: the course of the lane each stands in, '-' for none
+    std::array<double, 6> startLeft{}, endLeft{}, endTop{};
+    std::vector<double> pauses;            // the pause after each step of the race, ms
+    std::array<int, 6> finishingOrder{};   // boats, leader first
+};
+
+// Starts Mirelda on the current MIRELDA_DATA_DIR and walks to the board (and through the
+// race). The race's pauses are recorded, not waited, unless realPauses is set. A step that
+// does not reach its window leaves reachedBoard false.
+Seen walk(const Walk& w, bool realPauses = false);
+
+// The board's END, once walk() has reached it.
+void endOnBoard();
+
+// Text lines "key=value" that a child process leaves for its parent.
+QStringList describe(const Seen& s);
+
+} // namespace mireldadriver
