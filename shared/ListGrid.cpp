@@ -18,6 +18,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::StrongFocus);
     setWordWrap(false);
+    // A text wider than its cell is cut at the cell's edge, never shortened with dots.
+    setTextElideMode(Qt::ElideNone);
     setGridStyle(Qt::SolidLine);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -125,6 +125,13 @@ void attachGotFocus(QWidget* w, std::function<void()>* handler)
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A disabled window takes no input but looks as it did: its controls are not greyed.
+    QPalette p = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+    }
+    setPalette(p);
 }
 
 void Form::setTwipsFrame(int left, int top, int width, int height)
@@ -136,7 +143,15 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
     resize(qMax(1, twips(width) - 2 * border), qMax(1, twips(height) - 2 * border - titleBar));
 }
 
-void Form::setBackColor(quint32 bgr) { platform::setBackColor(this, bgr); }
+void Form::setBackColor(quint32 bgr)
+{
+    // Only the window's own ground: buttons and boxes keep their colours, as on the
+    // original toolkit, unless they are given one.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, vbColor(bgr));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
 
 CommandButton* Form::defaultButton() const
 {
@@ -367,6 +382,12 @@ void Label::setFocusTarget(QWidget* w)
 {
     setBuddy(w);
     setCaption(m_caption);
+}
+
+void Label::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    e->accept();
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)
