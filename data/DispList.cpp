@@ -151,6 +151,7 @@ void DispList::takeBack()
     setEnabled(true);
     refreshNow();
     showButtons(true);
+    activateWindow();
 }
 
 void DispList::gridClicked()
