@@ -49,6 +49,23 @@ void clickCell(platform::ListGrid* grid, int row, int col)
 
 QWidget* focused() { return QApplication::focusWidget(); }
 
+QStringList gridRow(int row)
+{
+    QStringList out;
+    for (int c = 1; c <= 6; ++c)
+        out << data::dispList()->GridList->cellText(row, c);
+    return out;
+}
+
+bool listButtons(bool shown)
+{
+    const data::DispList* l = data::dispList();
+    for (const QWidget* b : {l->Command1, l->Command2, l->Command3, l->Command4, l->Command5})
+        if (b->isVisible() != shown)
+            return false;
+    return true;
+}
+
 quint32 back(const QWidget* w)
 {
     const QColor c = w->palette().color(w->backgroundRole());

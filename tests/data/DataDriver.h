@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtTest>
 #include <platform/Vb.h>
 #include <array>
@@ -29,6 +30,11 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier);
 QWidget* focused();
 // The ground colour a control shows, as &H00BBGGRR&.
 quint32 back(const QWidget* w);
+
+// What the list shows in columns 1..6 of a grid row.
+QStringList gridRow(int row);
+// True when all five buttons of the list are shown (shown) or all hidden (!shown).
+bool listButtons(bool shown);
 
 // A racer row of seven fields.
 using Row = std::array<float, 7>;

@@ -26,14 +26,6 @@ Form3* openCorrection(int method, int row, int col)
     return f;
 }
 
-QStringList gridRow(int row)
-{
-    QStringList out;
-    for (int c = 1; c <= 6; ++c)
-        out << dispList()->GridList->cellText(row, c);
-    return out;
-}
-
 QStringList boxTexts(Form3* f)
 {
     QStringList out;
@@ -182,8 +174,7 @@ void TestDataCorrection::openEmptyRow()
         QCOMPARE(f->box(n)->backColor(), n == 2 ? Yellow : LightCyan);
     DispList* list = dispList();
     QVERIFY(!list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(!b->isVisible());
+    QVERIFY(listButtons(false));
 }
 
 void TestDataCorrection::leaveWithoutEdit_data()
@@ -210,8 +201,7 @@ void TestDataCorrection::leaveWithoutEdit()
     QVERIFY(!f->isVisible());
     DispList* list = dispList();
     QVERIFY(list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(b->isVisible());
+    QVERIFY(listButtons(true));
 
     clickCell(list->GridList, 9, 1); // a second opening starts afresh
     QCOMPARE(boxTexts(f)[2], QStringLiteral("0.5"));

@@ -26,14 +26,6 @@ Form2* openEntry(int method)
     return f;
 }
 
-QStringList gridRow(int row)
-{
-    QStringList out;
-    for (int c = 1; c <= 6; ++c)
-        out << dispList()->GridList->cellText(row, c);
-    return out;
-}
-
 // Types each value and moves on with Tab, so that no Enter clamps anything.
 void typeRow(const QStringList& values)
 {
@@ -194,8 +186,7 @@ void TestDataEntry::finishLeavesEmptyCells()
     QVERIFY(!form2Loaded());
     DispList* list = dispList();
     QVERIFY(list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(b->isVisible());
+    QVERIFY(listButtons(true));
     QCOMPARE(focused(), list->Command1);
 }
 

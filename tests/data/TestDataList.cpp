@@ -196,8 +196,7 @@ void TestDataList::clearYes()
     QVERIFY(f20->isVisible());
     QCOMPARE(f20->windowTitle(), QStringLiteral("Form20"));
     QVERIFY(!list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(!b->isVisible());
+    QVERIFY(listButtons(false));
     QCOMPARE(dir.bytes(RacerFileName), file); // nothing before YES
 
     click(f20->Command1);
@@ -207,8 +206,7 @@ void TestDataList::clearYes()
     QCOMPARE(records(after, 449, 490), records(file, 449, 490));
     QVERIFY(!f20->isVisible());
     QVERIFY(list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(b->isVisible());
+    QVERIFY(listButtons(true));
     for (int c = 1; c <= 6; ++c) {
         QCOMPARE(list->GridList->cellText(1, c), QStringLiteral("-"));
         QCOMPARE(list->GridList->cellText(64, c), QStringLiteral("-"));
@@ -228,8 +226,7 @@ void TestDataList::clearNo()
     QCOMPARE(dir.bytes(RacerFileName), file);
     QVERIFY(!form20()->isVisible());
     QVERIFY(list->isEnabled());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(b->isVisible());
+    QVERIFY(listButtons(true));
     QCOMPARE(list->GridList->cellText(1, 1), QStringLiteral("4500"));
 }
 
@@ -242,8 +239,7 @@ void TestDataList::totalColumnClickDoesNothing()
     QVERIFY(list->isEnabled());
     QVERIFY(!form2Loaded());
     QVERIFY(!form3()->isVisible());
-    for (QWidget* b : {list->Command1, list->Command2, list->Command3, list->Command4, list->Command5})
-        QVERIFY(b->isVisible());
+    QVERIFY(listButtons(true));
 }
 
 void TestDataList::entryBoxRoutes_data()
