@@ -2,6 +2,7 @@
 
 #include <DispList.h>
 #include <Form1.h>
+#include <Form2.h>
 #include <Form5.h>
 #include <ListGrid.h>
 #include <RecordFile20.h>
@@ -24,6 +25,12 @@ void startAt(int method)
     click(f5->Method[size_t(method - 1)]);
     click(f5->Command1);
     testsupport::showActive(data::dispList());
+}
+
+void openEntryBox()
+{
+    click(data::dispList()->Command2);
+    testsupport::showActive(data::form2());
 }
 
 void click(QWidget* w)

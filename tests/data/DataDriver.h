@@ -20,6 +20,8 @@ namespace datatest {
 
 // A fresh run of data, through the title and method windows, up to the list window.
 void startAt(int method);
+// データＩＮ on the list: the entry box opens, active.
+void openEntryBox();
 
 // A click as a mouse gives it: press, the queued steps, release.
 void click(QWidget* w);

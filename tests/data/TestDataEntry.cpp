@@ -20,10 +20,8 @@ namespace {
 Form2* openEntry(int method)
 {
     startAt(method);
-    click(dispList()->Command2);
-    Form2* f = form2();
-    testsupport::showActive(f);
-    return f;
+    openEntryBox();
+    return form2();
 }
 
 // Types each value and moves on with Tab, so that no Enter clamps anything.
@@ -354,6 +352,11 @@ void TestDataEntry::focusColoursAndKeys()
     QCOMPARE(back(f->Label18), quint32(0x00800000));
     QCOMPARE(f->box(5)->backColor(), LightCyan); // a button leaves the box colours alone
     QCOMPARE(f->box(6)->backColor(), Yellow);
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), f->Text7);
+    key(Qt::Key_Tab);
+    QCOMPARE(focused(), f->box(0));
+    QCOMPARE(f->box(6)->text(), QString()); // back in the data number: emptied
 }
 
 int main(int argc, char** argv)
