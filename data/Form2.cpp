@@ -104,6 +104,9 @@ void Form2::LoadAndShow()
     platform::setFocus(box(0));
     for (int n = 0; n <= 6; ++n)
         box(n)->clear();
+    // The data number is what the emptied box reads, even where it was empty already and
+    // no change ran (a fresh box after a correction).
+    state().DataNo = boxValue(DataNoBox);
 
     switch (state().AbilityMethod) {
     case 1:

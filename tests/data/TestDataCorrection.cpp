@@ -57,6 +57,7 @@ private slots:
     void dataNumberPastRacers();
     void duplicateColours();
     void restore();
+    void entryAfterCorrectionHasNoRow();
 
 private:
     testsupport::Hooks hooks;
@@ -351,6 +352,22 @@ void TestDataCorrection::restore()
     QCOMPARE(focused(), f->Command1);
     click(f->Command1);
     QCOMPARE(dir.bytes(RacerFileName), file);
+}
+
+void TestDataCorrection::entryAfterCorrectionHasNoRow()
+{
+    testsupport::DataDir dir;
+    dir.write(RacerFileName, racerFile({{3, {4321, 6.5f, 7, 6, 40, 38.2f, 0}}}));
+    Form3* f = openCorrection(1, 3, 2);
+    key(Qt::Key_Return);
+    click(f->Command1);
+    const QByteArray saved = dir.bytes(RacerFileName);
+    openEntryBox();
+    key(Qt::Key_Tab);
+    type("1234");
+    QCOMPARE(gridRow(3), (QStringList{"4321", "6.5", "7", "6", "40", "38.2"}));
+    QCOMPARE(state().NouriyokuList.at(3, 1), 4321.f);
+    QCOMPARE(dir.bytes(RacerFileName), saved);
 }
 
 int main(int argc, char** argv)
