@@ -48,6 +48,7 @@ private slots:
     void nextRowWritesOnlyItsRecords();
     void finishLeavesEmptyCells();
     void newFileHoldsTheRowOnly();
+    void boatEnterSaves();
     void noDataNumberStoresNothing();
     void emptyRowSavesEighteen();
     void tabOntoFinishSaves();
@@ -198,6 +199,24 @@ void TestDataEntry::newFileHoldsTheRowOnly()
     QCOMPARE(after.size(), 34 * 20);
     QCOMPARE(records(after, 1, 28), QByteArray(28 * 20, '\0'));
     QCOMPARE(storedRow(after, 5), (Row{4321, 6.5f, 7, 40, 40, 38.2f, 0}));
+}
+
+void TestDataEntry::boatEnterSaves()
+{
+    testsupport::DataDir dir;
+    Form2* f = openEntry(1);
+    typeRow({"5", "4321", "", "7", "6", "75"});
+    hooks.resetBeeps();
+    key(Qt::Key_Return);
+    QCOMPARE(hooks.beeps(), 1);
+    QCOMPARE(f->box(5)->text(), QStringLiteral("70"));
+    // (0 + 7 + 6) * 2.5 / 3 + 18 + 7 = 35.83..., cut to 35.8; the empty current rate is 0.
+    QCOMPARE(storedRow(dir.bytes(RacerFileName), 5), (Row{4321, 0, 7, 6, 70, 35.8f, 0}));
+    QCOMPARE(gridRow(5), (QStringList{"4321", "0", "7", "6", "70", "35.8"}));
+    QCOMPARE(f->box(6)->text(), QStringLiteral("35.8"));
+    QCOMPARE(focused(), f->Command2);
+    for (int n = 0; n <= 6; ++n)
+        QCOMPARE(f->box(n)->backColor(), LightCyan);
 }
 
 void TestDataEntry::noDataNumberStoresNothing()
