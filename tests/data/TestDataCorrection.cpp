@@ -136,6 +136,9 @@ void TestDataCorrection::boatColour()
     QCOMPARE(f->box(5)->backColor(), Red);
     QCOMPARE(back(f->Label17), quint32(0x000000FF));
     QVERIFY(!f->Label10->isVisible());
+    click(f->Label3); // a caption puts the focus into its box
+    QCOMPARE(focused(), f->box(2));
+    QCOMPARE(f->box(2)->backColor(), Yellow);
 }
 
 void TestDataCorrection::openEmptyRow_data()
