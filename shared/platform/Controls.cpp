@@ -166,6 +166,13 @@ void Form::setFormEnabled(bool enabled)
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A disabled window takes no input but looks as it did: its controls are not greyed.
+    QPalette p = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+    }
+    setPalette(p);
 }
 
 void Form::setTwipsFrame(int left, int top, int width, int height)
@@ -433,6 +440,12 @@ void Label::setFocusTarget(QWidget* w)
 {
     setBuddy(w);
     setCaption(m_caption);
+}
+
+void Label::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    e->accept();
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)

@@ -147,6 +147,8 @@ public:
     void setFocusTarget(QWidget* w);
 
 protected:
+    // A click on a label belongs to the label, never to the window under it.
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
