@@ -18,6 +18,7 @@ ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::StrongFocus);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideNone); // a text too wide for its cell is cut, not shortened
     setGridStyle(Qt::SolidLine);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

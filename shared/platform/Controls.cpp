@@ -135,7 +135,14 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
     resize(qMax(1, twips(width) - 2 * border), qMax(1, twips(height) - 2 * border - titleBar));
 }
 
-void Form::setBackColor(quint32 bgr) { platform::setBackColor(this, bgr); }
+void Form::setBackColor(quint32 bgr)
+{
+    // Only the window's own ground: its boxes, buttons and grids keep their own colours.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, vbColor(bgr));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
 
 CommandButton* Form::defaultButton() const
 {

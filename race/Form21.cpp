@@ -1,0 +1,42 @@
+#include "Form21.h"
+#include "Cards.h"
+#include "DispList.h"
+#include "Windows.h"
+
+namespace race {
+
+Form21::Form21()
+{
+    setCaption(QStringLiteral("Form20"));
+    setTwipsFrame(6240, 3405, 5625, 4275);
+    setBackColor(0x0080C0FF);
+
+    Label3 = makeLabel(this, QStringLiteral("登番  START  体重   ........を表示してから 個別にクリアして下さい"),
+                       480, 120, 4695, 735, 15.75, true);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label3->setForeColor(0x000000FF);
+    Label5 = makeLabel(this, QString(), 120, 2040, 1575, 495, 18, true);
+    Label5->setBackColor(0x0000C0C0);
+    Label5->setForeColor(0x000000FF);
+    Label1 = makeLabel(this, QString(), 1800, 2760, 2175, 1215, 9, false);
+    Label1->setBackColor(0x000000FF);
+    Command1 = makeButton(this, QStringLiteral("YES(&Y)"), 2280, 3000, 1335, 735, 14.25);
+    Command1->onClick = [this] { yes(); };
+    Label1->lower();
+
+    onCloseRequest = [this] { yes(); };
+}
+
+void Form21::LoadAndShow()
+{
+    showForm();
+    Label5->setCaption(kindCaption(dispList()->cardKind()));
+}
+
+void Form21::yes()
+{
+    dispList()->Command1->show();
+    slotOf<Form21>().unload();
+}
+
+} // namespace race
