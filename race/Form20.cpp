@@ -7,7 +7,7 @@ namespace race {
 Form20::Form20()
 {
     setCaption(QStringLiteral("Form20"));
-    setTwipsFrame(6255, 4155, 5625, 3525);
+    setTwipsClient(6255, 4155, 5625, 3525);
     setBackColor(0x0080C0FF);
 
     Label3 = makeLabel(this, QStringLiteral("データ をクリア は YESをクリック"), 480, 120, 4575, 375, 15.75, true);

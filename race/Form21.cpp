@@ -8,7 +8,7 @@ namespace race {
 Form21::Form21()
 {
     setCaption(QStringLiteral("Form20"));
-    setTwipsFrame(6240, 3405, 5625, 4275);
+    setTwipsClient(6240, 3405, 5625, 4275);
     setBackColor(0x0080C0FF);
 
     Label3 = makeLabel(this, QStringLiteral("登番  START  体重   ........を表示してから 個別にクリアして下さい"),

@@ -22,7 +22,7 @@ platform::Label* label(QWidget* parent, const QString& caption, int left, int to
 Form7::Form7()
 {
     setCaption(QStringLiteral("Form7"));
-    setTwipsFrame(5700, 3510, 3855, 3135);
+    setTwipsClient(5700, 3510, 3855, 3135);
     setBackColor(0x00FF0000);
     const QString pgothic = QString::fromUtf8(platform::MsPGothic);
 

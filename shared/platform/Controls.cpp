@@ -135,6 +135,12 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
     resize(qMax(1, twips(width) - 2 * border), qMax(1, twips(height) - 2 * border - titleBar));
 }
 
+void Form::setTwipsClient(int left, int top, int width, int height)
+{
+    move(twips(left), twips(top));
+    resize(qMax(1, twips(width)), qMax(1, twips(height)));
+}
+
 void Form::setBackColor(quint32 bgr)
 {
     // Only the window's own ground: its boxes, buttons and grids keep their own colours.
@@ -173,6 +179,25 @@ void Form::mousePressEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton && onClick)
         onClick();
     QWidget::mousePressEvent(e);
+}
+
+void Form::changeEvent(QEvent* e)
+{
+    // A disabled window takes no input but keeps its look: its controls are not greyed.
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            m_enabledPalette = palette();
+            QPalette p = m_enabledPalette;
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const auto role = QPalette::ColorRole(r);
+                p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+            }
+            setPalette(p);
+        } else {
+            setPalette(m_enabledPalette);
+        }
+    }
+    QWidget::changeEvent(e);
 }
 
 void Form::closeEvent(QCloseEvent* e)

@@ -46,6 +46,8 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     // Outer size of the window in twips, as a window designer gives it.
     void setTwipsFrame(int left, int top, int width, int height);
+    // The same with the size of the client area, for layouts whose controls fill the size given.
+    void setTwipsClient(int left, int top, int width, int height);
     void setBackColor(quint32 bgr);
 
     void setDefaultButton(CommandButton* b) { m_default = b; }
@@ -70,9 +72,11 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     QPointer<CommandButton> m_default;
+    QPalette m_enabledPalette;
 };
 
 // Raises GotFocus for a control under the rules above.
