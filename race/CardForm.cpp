@@ -170,16 +170,12 @@ CardForm::CardForm(CardKind kind) : m_kind(kind)
                        s.label8Width);
     Label9 = s.fillHint ? hintLabel(this, QString::fromUtf16(s.fillHint), 2160, 2040, 5535) : nullptr;
 
-    Label20 = makeLabel(this, QString(), s.nextFrameLeft, s.frameTop, s.nextFrameWidth, 855, 12, true);
-    Label20->setBackColor(WindowBlue);
+    Label20 = makeBlock(this, s.nextFrameLeft, s.frameTop, s.nextFrameWidth, 855, WindowBlue);
     Command2 = makeButton(this, QStringLiteral("次入力(&N)"), s.nextLeft, s.buttonTop, 1335, 615, 12);
     platform::setBackColor(Command2, 0x00FFFF00);
-    Label13 = makeLabel(this, QString(), s.finishFrameLeft, s.frameTop, 1815, 855, 12, true);
-    Label13->setBackColor(WindowBlue);
+    Label13 = makeBlock(this, s.finishFrameLeft, s.frameTop, 1815, 855, WindowBlue);
     Command1 = makeButton(this, QStringLiteral("入力終了(&E)"), s.finishLeft, s.buttonTop, 1575, 615, 12);
     platform::setBackColor(Command1, 0x000000FF);
-    Label20->lower();
-    Label13->lower();
     row->setNextButton(Command2);
 
     Command2->onClick = [this] { next(); };

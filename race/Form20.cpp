@@ -16,20 +16,14 @@ Form20::Form20()
     Label4 = makeLabel(this, QStringLiteral("中止は NOをクリック"), 480, 600, 4455, 375, 14.25, true);
     Label4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label4->setForeColor(0x0000FF00);
-    Label5 = makeLabel(this, QString(), 120, 1080, 1575, 495, 18, true);
-    Label5->setBackColor(0x0000C0C0);
-    Label5->setForeColor(0x000000FF);
+    Label5 = makeKindLabel(this, 120, 1080);
 
-    Label1 = makeLabel(this, QString(), 360, 1800, 2175, 1455, 9, false);
-    Label1->setBackColor(0x000000FF);
+    Label1 = makeBlock(this, 360, 1800, 2175, 1455, 0x000000FF);
     Command1 = makeButton(this, QStringLiteral("YES(&Y)"), 840, 2160, 1335, 735, 14.25);
     Command1->onClick = [this] { yes(); };
-    Label2 = makeLabel(this, QString(), 3000, 1800, 2175, 1455, 9, false);
-    Label2->setBackColor(0x0000FF00);
+    Label2 = makeBlock(this, 3000, 1800, 2175, 1455, 0x0000FF00);
     Command2 = makeButton(this, QStringLiteral("NO(&N)"), 3480, 2160, 1335, 735, 14.25);
     Command2->onClick = [this] { no(); };
-    Label1->lower();
-    Label2->lower();
 
     // Closing through the frame answers NO.
     onCloseRequest = [this] { no(); };

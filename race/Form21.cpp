@@ -15,15 +15,11 @@ Form21::Form21()
                        480, 120, 4695, 735, 15.75, true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label3->setForeColor(0x000000FF);
-    Label5 = makeLabel(this, QString(), 120, 2040, 1575, 495, 18, true);
-    Label5->setBackColor(0x0000C0C0);
-    Label5->setForeColor(0x000000FF);
-    Label1 = makeLabel(this, QString(), 1800, 2760, 2175, 1215, 9, false);
-    Label1->setBackColor(0x000000FF);
+    Label5 = makeKindLabel(this, 120, 2040);
+    Label1 = makeBlock(this, 1800, 2760, 2175, 1215, 0x000000FF);
     Command1 = makeButton(this, QStringLiteral("YES(&Y)"), 2280, 3000, 1335, 735, 14.25);
     Command1->onClick = [this] { yes(); };
-    Label1->lower();
-
+    // Closing through the frame closes the hint as its YES does.
     onCloseRequest = [this] { yes(); };
 }
 

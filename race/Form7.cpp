@@ -43,7 +43,7 @@ Form7::Form7()
 
     Label6 = label(this, QStringLiteral("Spaceは クリア"), 1560, 1680, 2175, 375, 0x00FF0000, 14.25, true);
     Label6->setForeColor(0x000000FF);
-    Label4 = label(this, QString(), 1680, 2280, 1815, 735, 0x000000FF, 12, false);
+    Label4 = makeBlock(this, 1680, 2280, 1815, 735, 0x000000FF);
 
     Command1 = makeButton(this, QStringLiteral("訂正終了(&E)"), 1800, 2400, 1575, 495, 12);
     Command1->onClick = [this] { finish(); };

@@ -10,6 +10,7 @@
 #include <TestSupport.h>
 #include <Windows.h>
 #include <platform/Runtime.h>
+#include <platform/Vb.h>
 
 #include <QApplication>
 #include <QTest>
@@ -77,6 +78,8 @@ private slots:
     void typingWithoutRaceStoresNothing();
     void backToRaceBoxStartsTheRaceAfresh();
 
+    void wholeDayOfCards_data();
+    void wholeDayOfCards();
     void nextSavesTheRaceByteExactly();
     void flSavesZeroRace13_data();
     void flSavesZeroRace13();
@@ -542,6 +545,47 @@ void TestRaceWindows::backToRaceBoxStartsTheRaceAfresh()
 
 // ------------------------------------------------------------------ saves
 
+void TestRaceWindows::wholeDayOfCards_data()
+{
+    QTest::addColumn<CardKind>("kind");
+    QTest::newRow("touban") << CardKind::Touban;
+    QTest::newRow("weight") << CardKind::Taijiyuu;
+    QTest::newRow("start") << CardKind::Start;
+    QTest::newRow("fl") << CardKind::FL;
+}
+
+void TestRaceWindows::wholeDayOfCards()
+{
+    QFETCH(CardKind, kind);
+    // Values inside each kind's limits and clamps, different in every cell.
+    auto value = [kind](int race, int boat) -> float {
+        switch (kind) {
+        case CardKind::Touban: return float(4000 + race * 10 + boat);
+        case CardKind::Taijiyuu: return 46.0f + float(race) + float(boat) * 0.5f;
+        case CardKind::Start: return float(8 + race + boat);
+        default: return float((race + boat) % 4) * 0.5f + 1.0f;
+        }
+    };
+    CardForm* f = openEntry(kind);
+    for (int race = 1; race <= 13; ++race) {
+        QString keys = QString::number(race) + "\r";
+        for (int boat = 1; boat <= 6; ++boat)
+            keys += platform::shortestText(value(race, boat)) + "\r";
+        type(keys + "\r"); // the last Enter presses the focused 次入力
+        QCOMPARE(f->Text7->text(), QString::number(race));
+    }
+    click(f->Command1);
+
+    const tables::CardTable t = tables::readCardTable(cardFile(kind));
+    for (int race = 1; race <= 13; ++race)
+        for (int boat = 1; boat <= 6; ++boat) {
+            const float expected = kind == CardKind::FL && race == 13 ? 0.0f : value(race, boat);
+            QCOMPARE(t.at(race, boat), expected);
+        }
+    click(d->displayButton(kind));
+    QCOMPARE(cell(7, 3), platform::shortestText(value(7, 3)));
+}
+
 void TestRaceWindows::nextSavesTheRaceByteExactly()
 {
     m_dir->write("Taijiyuu.Text", cardBytes({{1, 1, 50}, {13, 6, 60}}));
@@ -868,6 +912,11 @@ void TestRaceWindows::endEndsTheProgram()
     m_dir->write("Touban.Text", cardBytes({{1, 1, 4012}}));
     const int code = testsupport::runExpectingEnd([this] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
     QCOMPARE(code, 0);
+    // Closing the list window through its frame is END too, unless END is hidden.
+    QCOMPARE(testsupport::runExpectingEnd([this] { d->close(); }), 0);
+    click(d->Command9);
+    QCOMPARE(testsupport::runExpectingEnd([this] { d->close(); }), -1);
+    QVERIFY(d->isVisible());
     QCOMPARE(m_dir->bytes("Touban.Text"), cardBytes({{1, 1, 4012}}));
 }
 
