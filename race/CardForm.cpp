@@ -129,6 +129,7 @@ CardForm::CardForm(CardKind kind) : m_kind(kind)
     const KindSpec& s = specOf(kind);
     setCaption(QString::fromUtf16(s.designCaption));
     setTwipsClient(1380, 6240, s.width, 3495);
+    setFixedSize(size()); // a fixed single border
     setBackColor(WindowBlue);
     setFont(platform::vbFont(QString::fromUtf8(platform::MsPGothic), s.formPoints, true));
 

@@ -189,17 +189,17 @@ void Form::changeEvent(QEvent* e)
 {
     // A disabled window takes no input but keeps its look: its controls are not greyed.
     if (e->type() == QEvent::EnabledChange) {
-        if (!isEnabled()) {
-            m_enabledPalette = palette();
-            QPalette p = m_enabledPalette;
-            for (int r = 0; r < QPalette::NColorRoles; ++r) {
-                const auto role = QPalette::ColorRole(r);
+        QPalette p = palette();
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto role = QPalette::ColorRole(r);
+            if (!isEnabled()) {
+                m_disabledColors[size_t(r)] = p.color(QPalette::Disabled, role);
                 p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
+            } else {
+                p.setColor(QPalette::Disabled, role, m_disabledColors[size_t(r)]);
             }
-            setPalette(p);
-        } else {
-            setPalette(m_enabledPalette);
         }
+        setPalette(p);
     }
     QWidget::changeEvent(e);
 }

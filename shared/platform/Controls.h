@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <functional>
 
 namespace platform {
@@ -76,7 +77,7 @@ protected:
 
 private:
     QPointer<CommandButton> m_default;
-    QPalette m_enabledPalette;
+    std::array<QColor, QPalette::NColorRoles> m_disabledColors{};
 };
 
 // Raises GotFocus for a control under the rules above.

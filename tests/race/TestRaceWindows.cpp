@@ -227,6 +227,11 @@ void TestRaceWindows::startShowsHeadingsAndIgnoresClicks()
     click(hint->Command1);
     QVERIFY(!slotOf<Form21>().loaded());
     QVERIFY(d->Command1->isVisible());
+    click(d->Command9);
+    slotOf<Form21>().get()->close(); // the frame's close is the hint's YES
+    settle();
+    QVERIFY(!slotOf<Form21>().loaded());
+    QVERIFY(d->Command1->isVisible());
     QVERIFY(!m_dir->exists("Touban.Text"));
 }
 
@@ -275,6 +280,11 @@ void TestRaceWindows::entryButtonKeepsTheGrid()
     QCOMPARE(cell(1, 2), QString("-"));
     QVERIFY(!d->isEnabled());
     QVERIFY(!d->Command1->isVisible());
+    // Disabled, the list window still shows its cells and buttons as they are.
+    const QPalette grid = d->GridList->palette();
+    QCOMPARE(grid.color(QPalette::Disabled, QPalette::Text), grid.color(QPalette::Active, QPalette::Text));
+    QCOMPARE(d->Command6->palette().color(QPalette::Disabled, QPalette::ButtonText),
+             d->Command6->palette().color(QPalette::Active, QPalette::ButtonText));
     QCOMPARE(f->windowTitle(), QString("体重"));
     QVERIFY(f->Text0->hasFocus());
     QCOMPARE(state().RaceNo, 0.0f);
