@@ -16,7 +16,7 @@ constexpr quint32 FrameRed = 0x000000FF;
 
 // What the four windows differ in: the rules of the boxes, how a save ends, and the
 // places of the controls (twips) where a window departs from the weight window's plan.
-struct KindSpec {
+struct EntryKind {
     CardKind kind;
     const char16_t* designCaption;
     const char16_t* caption;   // set at every opening
@@ -45,7 +45,7 @@ struct KindSpec {
     int frameTop, nextFrameLeft, nextFrameWidth, finishFrameLeft;
 };
 
-const KindSpec kindSpecs[] = {
+const EntryKind entryKinds[] = {
     {CardKind::Touban, u"Touban", u"Touban", 9998, 0, 0, nullptr, true, false, true, false, u"登番",
      nullptr, 9180, 12, 15.75, 735, true, 840, 960, 960, 450, 15.75,
      {1920, 3120, 4320, 5520, 6720, 7920}, 1095, {2160, 3240, 4320, 5640, 6840, 8040}, 1920, 6135,
@@ -64,12 +64,12 @@ const KindSpec kindSpecs[] = {
      2520, 360, 6840, 2400, 240, 1575, 6720},
 };
 
-const KindSpec& specOf(CardKind kind)
+const EntryKind& entryKind(CardKind kind)
 {
-    for (const KindSpec& s : kindSpecs)
+    for (const EntryKind& s : entryKinds)
         if (s.kind == kind)
             return s;
-    return kindSpecs[0];
+    return entryKinds[0];
 }
 
 // Label back colour and text colour of boats 1..6; boat 6 keeps the default text colour.
@@ -83,7 +83,7 @@ std::array<QPointer<CardForm>, 5>& forms()
     return f;
 }
 
-platform::SixBoxRules rowRules(const KindSpec& s)
+platform::SixBoxRules rowRules(const EntryKind& s)
 {
     platform::SixBoxRules r;
     r.limit = s.limit;
@@ -126,7 +126,7 @@ CardForm* CardForm::loaded(CardKind kind) { return forms()[size_t(kind)]; }
 
 CardForm::CardForm(CardKind kind) : m_kind(kind)
 {
-    const KindSpec& s = specOf(kind);
+    const EntryKind& s = entryKind(kind);
     setCaption(QString::fromUtf16(s.designCaption));
     setTwipsClient(1380, 6240, s.width, 3495);
     setFixedSize(size()); // a fixed single border
@@ -207,7 +207,7 @@ void CardForm::LoadAndShow()
     showForm();
     refreshNow();
     dispList()->setEnabled(false);
-    setCaption(QString::fromUtf16(specOf(m_kind).caption));
+    setCaption(QString::fromUtf16(entryKind(m_kind).caption));
     ReadCardTable(m_kind);
     m_asRead = cardList(m_kind);
     m_unsaved = {};
@@ -282,7 +282,7 @@ void CardForm::boatChanged(int boat)
 
 void CardForm::moveOn(int boat)
 {
-    const KindSpec& s = specOf(m_kind);
+    const EntryKind& s = entryKind(m_kind);
     float& value = cardList(m_kind).at(raceRow(), boat);
     if (s.clampLow > 0 && value < s.clampLow) {
         value = s.clampLow;
@@ -304,7 +304,7 @@ void CardForm::saveRace()
     tables::CardTable& list = cardList(m_kind);
     for (int boat = 1; boat <= tables::Boats; ++boat)
         list.at(race, boat) = platform::toSingle(platform::leadingNumber(box(boat)->text()));
-    if (specOf(m_kind).zeroRace13)
+    if (entryKind(m_kind).zeroRace13)
         for (int boat = 1; boat <= tables::Boats; ++boat)
             list.at(tables::Races, boat) = 0;
     WriteCardTable(m_kind);
@@ -326,7 +326,7 @@ void CardForm::next()
 void CardForm::finish()
 {
     saveRace();
-    if (specOf(m_kind).finishShowsRace)
+    if (entryKind(m_kind).finishShowsRace)
         Text7->setText(raceRow() > 0 ? QString::number(raceRow()) : QString());
     leave();
 }
@@ -341,7 +341,7 @@ void CardForm::leave()
 {
     dispList()->setEnabled(true);
     dispList()->Command1->show();
-    if (specOf(m_kind).unloadOnFinish) {
+    if (entryKind(m_kind).unloadOnFinish) {
         hide();
         forms()[size_t(m_kind)] = nullptr;
         deleteLater();
