@@ -7,7 +7,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 
 #include <algorithm>
 #include <cmath>
@@ -143,7 +145,7 @@ void Form::setTwipsClient(int left, int top, int width, int height)
 
 void Form::setBackColor(quint32 bgr)
 {
-    // Only the window's own ground: its boxes, buttons and grids keep their own colours.
+    // Only the window's own ground: its buttons and boxes keep their standard faces.
     QPalette p = palette();
     p.setColor(QPalette::Window, vbColor(bgr));
     setPalette(p);
@@ -171,6 +173,9 @@ void Form::showForm()
 
 void Form::showMaximizedForm()
 {
+    // Without a window manager a maximised state alone changes nothing: size it ourselves.
+    if (QScreen* sc = screen())
+        setGeometry(sc->availableGeometry());
     showMaximized();
     raise();
     activateWindow();
@@ -455,6 +460,19 @@ void Picture::moveTo(double left, double top)
         return int(std::lround(std::clamp(v, -limit, limit)));
     };
     move(px(left), px(top));
+}
+
+void Picture::paintEvent(QPaintEvent* e)
+{
+    // A picture keeps its colours in a disabled window (the title window under the screens).
+    const QPixmap pm = pixmap();
+    if (pm.isNull()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pm);
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent* e)
