@@ -206,7 +206,7 @@ void CardForm::LoadAndShow()
     State& s = state();
     showForm();
     refreshNow();
-    dispList()->setEnabled(false);
+    dispList()->setFormEnabled(false);
     setCaption(QString::fromUtf16(entryKind(m_kind).caption));
     ReadCardTable(m_kind);
     m_asRead = cardList(m_kind);
@@ -339,7 +339,7 @@ void CardForm::cancel()
 
 void CardForm::leave()
 {
-    dispList()->setEnabled(true);
+    dispList()->setFormEnabled(true);
     dispList()->Command1->show();
     if (entryKind(m_kind).unloadOnFinish) {
         hide();

@@ -116,7 +116,7 @@ DispList::DispList()
     // The frame's close is taken as END, but only while no window of this one is open:
     // with an entry or a clear under way END is hidden, and closing does nothing.
     onCloseRequest = [this] {
-        if (isEnabled() && Command1->isVisible())
+        if (formEnabled() && Command1->isVisible())
             platform::endProgram(0);
     };
 }

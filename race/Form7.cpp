@@ -58,7 +58,7 @@ void Form7::LoadAndShow()
 {
     showForm();
     refreshNow();
-    dispList()->setEnabled(false);
+    dispList()->setFormEnabled(false);
     platform::setFocus(Text1);
     Text1->setText(QString());
     m_kind = dispList()->cardKind();
@@ -98,7 +98,7 @@ void Form7::keyPress(int& key)
 void Form7::finish()
 {
     WriteCardTable(m_kind);
-    dispList()->setEnabled(true);
+    dispList()->setFormEnabled(true);
     dispList()->showAllButtons();
     slotOf<Form7>().unload();
 }
@@ -110,7 +110,7 @@ void Form7::cancel()
         if (raceRow() >= 1)
             dispList()->setCell(raceRow(), state().BoatNo, listCellText(m_kind, m_stored));
     }
-    dispList()->setEnabled(true);
+    dispList()->setFormEnabled(true);
     dispList()->showAllButtons();
     slotOf<Form7>().unload();
 }

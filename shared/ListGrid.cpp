@@ -20,6 +20,13 @@ ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone); // a text too wide for its cell is cut, not shortened
     setGridStyle(Qt::SolidLine);
+    // A single line around the grid, so that columns as wide as the grid fit in it.
+    setFrameStyle(QFrame::Box | QFrame::Plain);
+    setLineWidth(1);
+    // The cells are white whatever the colour of the window.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, vbColor(0x00FFFFFF));
+    setPalette(p);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->setMinimumSectionSize(1);

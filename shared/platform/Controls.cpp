@@ -123,6 +123,46 @@ void attachGotFocus(QWidget* w, std::function<void()>* handler)
 
 // ---------------------------------------------------------------- Form
 
+namespace {
+
+// Swallows the input meant for any control of a disabled window.
+class InputBlocker : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+            break;
+        default:
+            return false;
+        }
+        if (!o->isWidgetType())
+            return false;
+        auto* form = qobject_cast<Form*>(static_cast<QWidget*>(o)->window());
+        return form && !form->formEnabled();
+    }
+};
+
+} // namespace
+
+void Form::setFormEnabled(bool enabled)
+{
+    static InputBlocker* blocker = nullptr;
+    if (!blocker) {
+        blocker = new InputBlocker(qApp);
+        qApp->installEventFilter(blocker);
+    }
+    m_formEnabled = enabled;
+}
+
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -139,8 +179,8 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
 
 void Form::setTwipsClient(int left, int top, int width, int height)
 {
-    move(twips(left), twips(top));
-    resize(qMax(1, twips(width)), qMax(1, twips(height)));
+    // For a window, setGeometry places the inside, without the frame.
+    setGeometry(twips(left), twips(top), qMax(1, twips(width)), qMax(1, twips(height)));
 }
 
 void Form::setBackColor(quint32 bgr)
@@ -190,27 +230,12 @@ void Form::mousePressEvent(QMouseEvent* e)
     QWidget::mousePressEvent(e);
 }
 
-void Form::changeEvent(QEvent* e)
-{
-    // A disabled window takes no input but keeps its look: its controls are not greyed.
-    if (e->type() == QEvent::EnabledChange) {
-        QPalette p = palette();
-        for (int r = 0; r < QPalette::NColorRoles; ++r) {
-            const auto role = QPalette::ColorRole(r);
-            if (!isEnabled()) {
-                m_disabledColors[size_t(r)] = p.color(QPalette::Disabled, role);
-                p.setColor(QPalette::Disabled, role, p.color(QPalette::Active, role));
-            } else {
-                p.setColor(QPalette::Disabled, role, m_disabledColors[size_t(r)]);
-            }
-        }
-        setPalette(p);
-    }
-    QWidget::changeEvent(e);
-}
-
 void Form::closeEvent(QCloseEvent* e)
 {
+    if (!m_formEnabled) {
+        e->ignore();
+        return;
+    }
     if (onCloseRequest) {
         e->ignore();
         onCloseRequest();
@@ -229,6 +254,10 @@ TextBox::TextBox(QWidget* parent) : QLineEdit(parent)
     });
     attachGotFocus(this, &onGotFocus);
     setFrame(true);
+    // A box is white until it is given a colour, whatever the colour of its window.
+    QPalette p = palette();
+    p.setColor(QPalette::Base, vbColor(m_back));
+    setPalette(p);
 }
 
 void TextBox::setFiltered(bool filtered)
@@ -336,6 +365,10 @@ CommandButton::CommandButton(const QString& caption, QWidget* parent) : QPushBut
     attachGotFocus(this, &onGotFocus);
     setAutoDefault(false);
     setFocusPolicy(Qt::StrongFocus);
+    // A button keeps the button face of the system, not the colour of its window.
+    QPalette p = palette();
+    p.setColor(QPalette::Button, QApplication::palette().color(QPalette::Button));
+    setPalette(p);
 }
 
 void CommandButton::setFontSpec(const QString& family, double points, bool bold)

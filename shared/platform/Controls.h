@@ -17,7 +17,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
-#include <array>
 #include <functional>
 
 namespace platform {
@@ -47,9 +46,15 @@ public:
     void setCaption(const QString& caption) { setWindowTitle(caption); }
     // Outer size of the window in twips, as a window designer gives it.
     void setTwipsFrame(int left, int top, int width, int height);
-    // The same with the size of the client area, for layouts whose controls fill the size given.
+    // Place and size of the client area in twips, for layouts that give the inside of the
+    // window (its controls reach to the given height).
     void setTwipsClient(int left, int top, int width, int height);
     void setBackColor(quint32 bgr);
+
+    // A disabled window takes no input (clicks, keys, access keys, closing) but keeps its
+    // look; Qt's own disabling would grey every control in it.
+    void setFormEnabled(bool enabled);
+    bool formEnabled() const { return m_formEnabled; }
 
     void setDefaultButton(CommandButton* b) { m_default = b; }
     CommandButton* defaultButton() const;
@@ -73,11 +78,10 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     QPointer<CommandButton> m_default;
-    std::array<QColor, QPalette::NColorRoles> m_disabledColors{};
+    bool m_formEnabled = true;
 };
 
 // Raises GotFocus for a control under the rules above.

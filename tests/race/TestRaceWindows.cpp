@@ -187,7 +187,7 @@ void TestRaceWindows::cleanup()
     if (slotOf<Form21>().loaded())
         slotOf<Form21>().get()->close();
     settle();
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QVERIFY(d->Command1->isVisible());
 }
 
@@ -196,7 +196,7 @@ void TestRaceWindows::cleanup()
 void TestRaceWindows::startShowsHeadingsAndIgnoresClicks()
 {
     QCOMPARE(m_title->windowTitle(), QString("RaceTitle"));
-    QVERIFY(m_title->isVisible() && m_title->isEnabled());
+    QVERIFY(m_title->isVisible() && m_title->formEnabled());
     QCOMPARE(d->windowTitle(), QString("RaceData"));
     QCOMPARE(d->Label1->caption(), QString("データ"));
     QCOMPARE(d->GridList->rows(), 14);
@@ -210,7 +210,7 @@ void TestRaceWindows::startShowsHeadingsAndIgnoresClicks()
 
     clickCell(5, 0);
     clickCell(5, 3);
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QVERIFY(!CardForm::loaded(CardKind::Taijiyuu));
     QVERIFY(!slotOf<Form7>().loaded());
     QCOMPARE(state().RaceNo, 5.0f);
@@ -223,7 +223,7 @@ void TestRaceWindows::startShowsHeadingsAndIgnoresClicks()
     QCOMPARE(hint->windowTitle(), QString("Form20"));
     QCOMPARE(hint->Label5->caption(), QString("データ"));
     QVERIFY(!d->Command1->isVisible());
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     click(hint->Command1);
     QVERIFY(!slotOf<Form21>().loaded());
     QVERIFY(d->Command1->isVisible());
@@ -278,13 +278,15 @@ void TestRaceWindows::entryButtonKeepsTheGrid()
     QCOMPARE(d->Label1->caption(), QString("体重"));
     QCOMPARE(cell(1, 1), QString("4012"));
     QCOMPARE(cell(1, 2), QString("-"));
-    QVERIFY(!d->isEnabled());
+    QVERIFY(!d->formEnabled());
     QVERIFY(!d->Command1->isVisible());
-    // Disabled, the list window still shows its cells and buttons as they are.
-    const QPalette grid = d->GridList->palette();
-    QCOMPARE(grid.color(QPalette::Disabled, QPalette::Text), grid.color(QPalette::Active, QPalette::Text));
-    QCOMPARE(d->Command6->palette().color(QPalette::Disabled, QPalette::ButtonText),
-             d->Command6->palette().color(QPalette::Active, QPalette::ButtonText));
+    // Disabled, the list window takes no click and no access key.
+    QTest::mouseClick(d->Command6, Qt::LeftButton);
+    QTest::keyClick(d, Qt::Key_W, Qt::AltModifier);
+    clickCell(2, 0);
+    QCOMPARE(d->Label1->caption(), QString("体重"));
+    QVERIFY(f->isVisible());
+    QCOMPARE(state().FromGrid, 0);
     QCOMPARE(f->windowTitle(), QString("体重"));
     QVERIFY(f->Text0->hasFocus());
     QCOMPARE(state().RaceNo, 0.0f);
@@ -314,7 +316,7 @@ void TestRaceWindows::gridClickRouting()
     clickCell(row, col);
     QCOMPARE(state().RaceNo, float(row));
     QCOMPARE(state().BoatNo, qint16(col));
-    QVERIFY(!d->isEnabled());
+    QVERIFY(!d->formEnabled());
     QVERIFY(d->Command1->isVisible()); // a grid click never hides END
     if (entry) {
         CardForm* f = CardForm::loaded(CardKind::Taijiyuu);
@@ -613,7 +615,7 @@ void TestRaceWindows::nextSavesTheRaceByteExactly()
     QCOMPARE(f->Text0->text(), QString());
     QVERIFY(f->Text0->hasFocus());
     QVERIFY(f->isVisible());
-    QVERIFY(!d->isEnabled());
+    QVERIFY(!d->formEnabled());
     QCOMPARE(state().FromGrid, 0);
 
     // 入力終了 saves race 3 and hides the weight window, which keeps its Text7.
@@ -625,7 +627,7 @@ void TestRaceWindows::nextSavesTheRaceByteExactly()
     QVERIFY(!f->isVisible());
     QCOMPARE(CardForm::loaded(CardKind::Taijiyuu), f);
     QCOMPARE(f->Text7->text(), QString("3"));
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QVERIFY(d->Command1->isVisible());
 }
 
@@ -678,7 +680,7 @@ void TestRaceWindows::openFromGridAndFinish()
     QCOMPARE(stored(kind, 6, 1), 1.0f);
     QCOMPARE(rowTexts(5), QStringList(6, emptied));
     QCOMPARE(CardForm::loaded(kind) == nullptr, unloads);
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QVERIFY(d->Command1->isVisible());
 }
 
@@ -776,7 +778,7 @@ void TestRaceWindows::closingThroughTheFrameCancels()
     type("2\r3\r");
     f->close();
     settle();
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QVERIFY(d->Command1->isVisible());
     QCOMPARE(m_dir->bytes(fileOf(kind)), before);
     const QStringList restored = kind == CardKind::FL ? QStringList{"2", "1", "0", "0", "0", "0"}
@@ -791,7 +793,7 @@ void TestRaceWindows::closingThroughTheFrameCancels()
     c->close();
     settle();
     QVERIFY(!slotOf<Form7>().loaded());
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     QCOMPARE(cell(2, 1), QString("2"));
     QCOMPARE(m_dir->bytes(fileOf(kind)), before);
 
@@ -815,7 +817,7 @@ void TestRaceWindows::correction()
     QCOMPARE(f->windowTitle(), QString("Form7"));
     QCOMPARE(f->Label1->caption(), QString("体重"));
     QCOMPARE(f->Label5->caption(), QString("52.5"));
-    QVERIFY(!d->isEnabled());
+    QVERIFY(!d->formEnabled());
     QVERIFY(d->Command1->isVisible());
     type("10");
     QCOMPARE(cell(3, 2), QString("10"));
@@ -825,7 +827,7 @@ void TestRaceWindows::correction()
     type("\r");
     QCOMPARE(stored(CardKind::Taijiyuu, 3, 2), 0.0f);
     QVERIFY(!slotOf<Form7>().loaded());
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
 
     // Enter at once stores the table unchanged; a 0 shows as "-".
     m_dir->write("Taijiyuu.Text", before);
@@ -891,7 +893,7 @@ void TestRaceWindows::clearYesAndNo()
     QCOMPARE(f->windowTitle(), QString("Form20"));
     QCOMPARE(f->Label5->caption(), QString("登番"));
     QVERIFY(!d->Command1->isVisible());
-    QVERIFY(d->isEnabled());
+    QVERIFY(d->formEnabled());
     click(f->Command2); // NO
     QVERIFY(!f->isVisible());
     QVERIFY(d->Command1->isVisible());
