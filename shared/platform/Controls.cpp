@@ -212,6 +212,10 @@ void Form::showForm()
     show();
     raise();
     activateWindow();
+    // A platform may keep a hidden window as its focus window; shown again, it then
+    // reports no activation, and the widgets would never learn that the window is active.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void Form::showMaximizedForm()
