@@ -1,0 +1,12 @@
+#include "BenchCommon.h"
+
+namespace bench {
+
+void runStartup();
+
+void run(QApplication&)
+{
+    runStartup();
+}
+
+} // namespace bench

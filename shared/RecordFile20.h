@@ -1,0 +1,36 @@
+// Random-access files of 20-byte records numbered from 1, the storage form of every
+// ".Text" file. A record holds a little-endian IEEE single at byte 0 (SN.Text: six raw
+// bytes); the rest of a record is never read and is written as zeros.
+//
+// Every call is one pass: open, records in order, close. A missing file is created empty;
+// a record past the end reads 0 (six blanks). Writes go to a temporary file that replaces
+// the old one only once complete, so a failing write never leaves a half-written file, and
+// bytes past the records written are kept as they were. A failing file operation shows one
+// message naming the file and the reason and ends the program.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <string>
+#include <vector>
+
+namespace recordfile {
+
+inline constexpr int RecordSize = 20;
+inline constexpr int SnTextSize = 6;
+
+// `count` singles from record `first` (1-based) on.
+std::vector<float> readSingles(const QString& windowsPath, int first, int count);
+// Writes values[i] at record first + i, leaving every other byte of the file as it was;
+// a file shorter than that is first extended with zero records.
+void writeSingles(const QString& windowsPath, int first, const std::vector<float>& values);
+
+// Six-byte strings, as SN.Text stores them.
+std::vector<std::string> readStrings(const QString& windowsPath, int first, int count);
+void writeStrings(const QString& windowsPath, int first, const std::vector<std::string>& values);
+
+// The byte image of one record (tests and the file writers share it).
+QByteArray singleRecord(float v);
+float singleAt(const QByteArray& file, int record);
+
+} // namespace recordfile

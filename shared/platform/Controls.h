@@ -1,0 +1,203 @@
+// The window toolkit every program draws on: windows, text boxes, buttons, labels and
+// pictures with the event rules the windows are written against.
+//
+// - Change runs at once, nested inside whatever set the text (typing or the program);
+//   setting the text a box already holds raises nothing.
+// - KeyPress comes before the character reaches the box, with a code the handler may
+//   replace (0 swallows). Enter is 13, Backspace 8, SPACE 32, Ctrl+letter 1..26; keys
+//   that type nothing (Tab, Delete, arrows) raise none.
+// - GotFocus runs after the step that moved the focus has ended (it is queued), and a
+//   window merely becoming active again does not raise it.
+// - Enter presses the focused command button; in a window with a default button, Enter
+//   anywhere else presses that button and no box sees it.
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class CommandButton;
+
+// Left, top, width and height in twips, turned into pixels.
+void placeTwips(QWidget* w, int left, int top, int width, int height);
+void placePixels(QWidget* w, int left, int top, int width, int height);
+void setBackColor(QWidget* w, quint32 bgr);
+void setForeColor(QWidget* w, quint32 bgr);
+
+// Moves the focus to w; its GotFocus follows once the current step has ended.
+void setFocus(QWidget* w);
+// Sends a Tab keystroke: once the current step has ended the focus moves to the next
+// control in tab order of the window that has the focus then.
+void sendTab();
+// Runs queued steps (GotFocus, Tab keystrokes) now; for tests and for long steps.
+void settle();
+
+// A top-level window of the suite.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption) { setWindowTitle(caption); }
+    // Outer size of the window in twips, as a window designer gives it.
+    void setTwipsFrame(int left, int top, int width, int height);
+    void setBackColor(quint32 bgr);
+
+    void setDefaultButton(CommandButton* b) { m_default = b; }
+    CommandButton* defaultButton() const;
+
+    // Show without waiting (nothing is modal), on top and active.
+    void showForm();
+    void showMaximizedForm();
+    // Repaint now, before the step goes on.
+    void refreshNow();
+
+    // Click on the bare window.
+    std::function<void()> onClick;
+    // Closing through the title bar. Without a handler the window just hides.
+    std::function<void()> onCloseRequest;
+
+    // The control that last received a GotFocus in this window.
+    QPointer<QWidget> lastFocusArrival;
+
+    void moveFocus(bool next) { focusNextPrevChild(next); }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QPointer<CommandButton> m_default;
+};
+
+// Raises GotFocus for a control under the rules above.
+void attachGotFocus(QWidget* w, std::function<void()>* handler);
+
+class TextBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    std::function<void()> onChange;
+    std::function<void(int& key)> onKeyPress;
+    std::function<void()> onGotFocus;
+
+    // A filtered box takes text only through its key rule: no input method, paste by
+    // mouse, drag and drop or context menu.
+    void setFiltered(bool filtered);
+    void setBackColor(quint32 bgr);
+    void setForeColor(quint32 bgr);
+    quint32 backColor() const { return m_back; }
+    void setFontSpec(const QString& family, double points, bool bold = false);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    bool m_filtered = false;
+    quint32 m_back = 0x00FFFFFF;
+};
+
+class CommandButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CommandButton(const QString& caption, QWidget* parent = nullptr);
+
+    std::function<void()> onClick;
+    std::function<void()> onGotFocus;
+
+    void setFontSpec(const QString& family, double points, bool bold = false);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+};
+
+class Label : public QLabel {
+    Q_OBJECT
+public:
+    explicit Label(const QString& caption = QString(), QWidget* parent = nullptr);
+
+    std::function<void()> onClick;
+
+    // "&" marks the access key; "&&" is a plain ampersand.
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    void setBackColor(quint32 bgr);
+    void setForeColor(quint32 bgr);
+    void setFontSpec(const QString& family, double points, bool bold = false);
+    // The control that the access key focuses (the next one in tab order).
+    void setFocusTarget(QWidget* w);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QString m_caption;
+};
+
+// A red or plain frame behind a command button: a label a little larger than the button.
+class ButtonFrame : public QLabel {
+    Q_OBJECT
+public:
+    ButtonFrame(CommandButton* button, int margin, QWidget* parent);
+    void setColor(quint32 bgr);
+    void follow(); // after the button moved or resized
+
+private:
+    QPointer<CommandButton> m_button;
+    int m_margin;
+};
+
+// A picture at a position that may carry fractions of a pixel.
+class Picture : public QLabel {
+    Q_OBJECT
+public:
+    explicit Picture(QWidget* parent = nullptr);
+    void setPicture(const QString& resource);
+    void setPictureSize(int width, int height);
+    void moveTo(double left, double top);
+    double leftF() const { return m_left; }
+    double topF() const { return m_top; }
+    std::function<void()> onClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    double m_left = 0, m_top = 0;
+};
+
+// A window that can be unloaded: the next get() creates it afresh.
+template <class T>
+class FormSlot {
+public:
+    T* get()
+    {
+        if (!m_form)
+            m_form = new T();
+        return m_form;
+    }
+    bool loaded() const { return !m_form.isNull(); }
+    void unload()
+    {
+        if (m_form) {
+            m_form->hide();
+            m_form->deleteLater();
+            m_form = nullptr;
+        }
+    }
+
+private:
+    QPointer<T> m_form;
+};
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#include "Runtime.h"
+#include "Vb.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int g_beeps = 0;
+std::function<void()> g_beepHook;
+std::function<void(int)> g_endHook;
+std::function<void(MessageKind, const QString&)> g_messageHook;
+QString g_programName = QStringLiteral("Mirelda");
+} // namespace
+
+void initApplication(QApplication& app, const QString& programName)
+{
+    g_programName = programName;
+    app.setApplicationName(programName);
+    app.setApplicationDisplayName(programName);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        app.setStyle(style);
+    installFontSubstitutions();
+    app.setFont(vbFont(QString::fromUtf8(MsGothic), 9));
+    // The title window stays open for the whole run; the program ends through END or it.
+    app.setQuitOnLastWindowClosed(true);
+}
+
+void beep()
+{
+    ++g_beeps;
+    if (g_beepHook)
+        g_beepHook();
+    else
+        QApplication::beep();
+}
+
+int beepCount() { return g_beeps; }
+void resetBeepCount() { g_beeps = 0; }
+void setBeepHook(std::function<void()> hook) { g_beepHook = std::move(hook); }
+
+void endProgram(int code)
+{
+    if (g_endHook)
+        g_endHook(code);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(code);
+}
+
+void setEndHook(std::function<void(int)> hook) { g_endHook = std::move(hook); }
+
+void showMessage(MessageKind kind, const QString& text)
+{
+    if (g_messageHook) {
+        g_messageHook(kind, text);
+        return;
+    }
+    switch (kind) {
+    case MessageKind::Information:
+        QMessageBox::information(nullptr, g_programName, text);
+        break;
+    case MessageKind::Warning:
+        QMessageBox::warning(nullptr, g_programName, text);
+        break;
+    case MessageKind::Critical:
+        QMessageBox::critical(nullptr, g_programName, text);
+        break;
+    }
+}
+
+void setMessageHook(std::function<void(MessageKind, const QString&)> hook) { g_messageHook = std::move(hook); }
+
+void fatalFileError(const QString& file, const QString& reason)
+{
+    showMessage(MessageKind::Critical,
+                QStringLiteral("ファイルを読み書きできません。\n%1\n%2\n\nプログラムを終了します。").arg(file, reason));
+    endProgram(1);
+}
+
+} // namespace platform

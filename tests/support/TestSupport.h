@@ -1,0 +1,55 @@
+// What the tests of every program share: a fresh data folder, the beep and message
+// hooks, the end of the program caught in a child process, and file bytes.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+namespace testsupport {
+
+// A temporary data folder, set as MIRELDA_DATA_DIR while the object lives.
+class DataDir {
+public:
+    DataDir();
+    ~DataDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.path() + u'/' + name; }
+    QByteArray bytes(const QString& name) const;
+    bool exists(const QString& name) const;
+    void write(const QString& name, const QByteArray& bytes) const;
+    // Writes singles as 20-byte records from record 1 on.
+    void writeSingles(const QString& name, const std::vector<float>& values) const;
+    float single(const QString& name, int record) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_old;
+    bool m_hadOld;
+};
+
+// Beeps are counted and messages captured instead of shown, from the moment this exists.
+class Hooks {
+public:
+    Hooks();
+    ~Hooks();
+    int beeps() const;
+    void resetBeeps();
+    QStringList messages; // every message the program showed
+};
+
+// Runs `step` in a child copy of the test process. Returns the exit code the program
+// ended with through End (or -1 when the step came back without ending the program,
+// -2 when the child crashed). The child's file writes stay on disk for the parent to read.
+int runExpectingEnd(const std::function<void()>& step, int timeoutMs = 20000);
+
+// Shows the window and makes it active, so that focus and keys reach it.
+void showActive(QWidget* w);
+
+} // namespace testsupport
