@@ -80,6 +80,11 @@ void NotesDatabase::moveFirst()
     current_ = rowCount() > 0 ? 0 : -1;
 }
 
+void NotesDatabase::moveTo(int row)
+{
+    current_ = rowCount() > 0 ? qBound(0, row, rowCount() - 1) : -1;
+}
+
 Field NotesDatabase::field(const QString &name) const
 {
     return value(current_, columnIndex(name));

@@ -37,6 +37,8 @@ public:
     bool seek(double number);
     bool noMatch() const { return noMatch_; }
     void moveFirst();
+    // Makes record `row` current, kept within the table.
+    void moveTo(int row);
     int currentRow() const { return current_; }
     Field field(const QString &name) const;
 

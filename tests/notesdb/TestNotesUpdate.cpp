@@ -371,4 +371,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestNotesUpdate)
-#include "tst_notesupdate.moc"
+#include "TestNotesUpdate.moc"

@@ -193,4 +193,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestJetFormat)
-#include "tst_jetformat.moc"
+#include "TestJetFormat.moc"

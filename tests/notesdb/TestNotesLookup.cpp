@@ -200,4 +200,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestNotesLookup)
-#include "tst_noteslookup.moc"
+#include "TestNotesLookup.moc"
