@@ -51,6 +51,7 @@ Form70::Form70() : m_db(std::make_unique<notesdb::NotesDatabase>(DataFolder::res
 {
     setCaption(QStringLiteral("SENSYU"));
     setBackColor(0x00800000);
+    platform::keepDefaultControlColors(this);
     setFont(platform::vbFont(Gothic, 9));
     setTwipsFrame(0, 0, 12060, 9420);
 
@@ -105,8 +106,10 @@ Form70::Form70() : m_db(std::make_unique<notesdb::NotesDatabase>(DataFolder::res
     m_model = new NotesTableModel(m_db.get());
     m_model->onRefused = [this](const QString& message) { showRefusal(message); };
     DBGrid1 = new NotesGrid(m_model, this);
-    platform::setBackColor(DBGrid1, 0x0080FF80);
-    platform::setBackColor(DBGrid1->viewport(), 0x0080FF80);
+    // The back colour is the cells'; headings and record selectors keep theirs.
+    QPalette cells = DBGrid1->palette();
+    cells.setColor(QPalette::Base, platform::vbColor(0x0080FF80));
+    DBGrid1->setPalette(cells);
     platform::placeTwips(DBGrid1, 120, GridTop, 8160, 8760 - GridTop);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {

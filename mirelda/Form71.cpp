@@ -35,6 +35,7 @@ Form71::Form71()
 {
     setCaption(QStringLiteral("KUSE-SETUMEI"));
     setBackColor(0x00FF0000);
+    platform::keepDefaultControlColors(this);
     setFont(platform::vbFont(Gothic, 9));
     setTwipsFrame(600, 300, 11400, 8400);
 
