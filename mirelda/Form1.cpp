@@ -19,6 +19,12 @@ Form1::Form1() : TitleForm(QStringLiteral("Mirelda"))
     setFont(platform::vbFont(QString::fromUtf8(platform::MsGothic), 9));
 }
 
+Form1::~Form1()
+{
+    if (g_title == this)
+        g_title = nullptr;
+}
+
 void Form1::LoadAndShow()
 {
     showMaximizedForm();

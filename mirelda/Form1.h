@@ -9,6 +9,7 @@ class Form1 : public platform::TitleForm {
     Q_OBJECT
 public:
     Form1();
+    ~Form1() override;
     // Shows the window, loads the tables and coefficients, and opens the venue screen.
     void LoadAndShow();
 };

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
@@ -145,7 +146,14 @@ void Form::setTwipsFrame(int left, int top, int width, int height)
     resize(qMax(1, twips(width) - 2 * border), qMax(1, twips(height) - 2 * border - titleBar));
 }
 
-void Form::setBackColor(quint32 bgr) { platform::setBackColor(this, bgr); }
+void Form::setBackColor(quint32 bgr)
+{
+    // Only the window's own ground: its buttons and boxes keep their standard faces.
+    QPalette p = palette();
+    p.setColor(QPalette::Window, vbColor(bgr));
+    setPalette(p);
+    setAutoFillBackground(true);
+}
 
 CommandButton* Form::defaultButton() const
 {
@@ -432,6 +440,19 @@ void Picture::moveTo(double left, double top)
         return int(std::lround(std::clamp(v, -limit, limit)));
     };
     move(px(left), px(top));
+}
+
+void Picture::paintEvent(QPaintEvent* e)
+{
+    // A picture keeps its colours in a disabled window (the title window under the screens).
+    const QPixmap pm = pixmap();
+    if (pm.isNull()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(rect(), pm);
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent* e)
