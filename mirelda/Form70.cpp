@@ -6,6 +6,7 @@
 #include <platform/Runtime.h>
 #include <platform/Vb.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 
@@ -109,6 +110,7 @@ Form70::Form70() : m_db(std::make_unique<notesdb::NotesDatabase>(DataFolder::res
     // The back colour is the cells'; headings and record selectors keep theirs.
     QPalette cells = DBGrid1->palette();
     cells.setColor(QPalette::Base, platform::vbColor(0x0080FF80));
+    cells.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     DBGrid1->setPalette(cells);
     platform::placeTwips(DBGrid1, 120, GridTop, 8160, 8760 - GridTop);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
