@@ -68,6 +68,7 @@ public:
     enum Move { First, Previous, Next, Last };
     std::function<void(Move)> onMove;
     QLabel* captionLabel() const { return m_caption; }
+    QWidget* button(Move m) const { return m_buttons.value(int(m)); }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

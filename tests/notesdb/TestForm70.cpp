@@ -257,6 +257,22 @@ private slots:
         QCOMPARE(mirelda::notesdb::readTable(n.db(), "Sensyu").table->rows.size(), 12);
     }
 
+    void recordBarMovesTheCurrentRecord()
+    {
+        Notes n("sensyu-jet4.mdb");
+        auto press = [&](DataControl::Move m) {
+            QTest::mouseClick(n.form->datTokucyo9707->button(m), Qt::LeftButton);
+            return n.form->DBGrid1->currentIndex().row();
+        };
+        QCOMPARE(press(DataControl::Next), 1);
+        QCOMPARE(press(DataControl::Last), 11);
+        QCOMPARE(press(DataControl::Next), 11);
+        QCOMPARE(press(DataControl::Previous), 10);
+        QCOMPARE(press(DataControl::First), 0);
+        QCOMPARE(press(DataControl::Previous), 0);
+        QCOMPARE(n.form->DBGrid1->model()->headerData(0, Qt::Vertical).toString(), QString("▶"));
+    }
+
     void editNameAndNoteInTheGrid()
     {
         Notes n("sensyu-jet4.mdb");
