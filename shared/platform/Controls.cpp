@@ -47,6 +47,15 @@ void setForeColor(QWidget* w, quint32 bgr)
     w->setPalette(p);
 }
 
+void keepDefaultControlColors(QWidget* window)
+{
+    QPalette p = window->palette();
+    const QPalette defaults = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Button, QPalette::ButtonText})
+        p.setColor(role, defaults.color(role));
+    window->setPalette(p);
+}
+
 void setFocus(QWidget* w)
 {
     if (w)

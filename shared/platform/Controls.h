@@ -28,6 +28,9 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 void placePixels(QWidget* w, int left, int top, int width, int height);
 void setBackColor(QWidget* w, quint32 bgr);
 void setForeColor(QWidget* w, quint32 bgr);
+// After a window took its back colour: its boxes and buttons keep the default colours of
+// their kind, as controls do not take the window's colour.
+void keepDefaultControlColors(QWidget* window);
 
 // Moves the focus to w; its GotFocus follows once the current step has ended.
 void setFocus(QWidget* w);
