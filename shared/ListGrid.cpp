@@ -18,6 +18,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableWidget(parent)
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::StrongFocus);
     setWordWrap(false);
+    // A text wider than its cell is cut at the cell's edge, never shortened with dots.
+    setTextElideMode(Qt::ElideNone);
     setGridStyle(Qt::SolidLine);
     // A single line around the grid, so that columns as wide as the grid fit in it.
     setFrameStyle(QFrame::Box | QFrame::Plain);

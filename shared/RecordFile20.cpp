@@ -105,6 +105,22 @@ void writeSingles(const QString& windowsPath, int first, const std::vector<float
     replaceFile(path, overlay(readFile(path), first, records));
 }
 
+void updateSingles(const QString& windowsPath, int first, const std::vector<float>& values)
+{
+    const QString path = DataFolder::resolve(windowsPath);
+    const QByteArray old = readFile(path);
+    std::vector<QByteArray> records;
+    records.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        QByteArray r = singleRecord(values[i]);
+        const qsizetype at = qsizetype(first - 1 + qsizetype(i)) * RecordSize;
+        if (at + RecordSize <= old.size() && std::memcmp(old.constData() + at, r.constData(), 4) == 0)
+            r = old.mid(at, RecordSize);
+        records.push_back(r);
+    }
+    replaceFile(path, overlay(old, first, records));
+}
+
 std::vector<std::string> readStrings(const QString& windowsPath, int first, int count)
 {
     const QByteArray data = readFile(DataFolder::resolve(windowsPath));

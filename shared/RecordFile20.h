@@ -24,6 +24,10 @@ std::vector<float> readSingles(const QString& windowsPath, int first, int count)
 // Writes values[i] at record first + i, leaving every other byte of the file as it was;
 // a file shorter than that is first extended with zero records.
 void writeSingles(const QString& windowsPath, int first, const std::vector<float>& values);
+// As writeSingles, except that a complete record already holding values[i] bit for bit is
+// left as it is, unread bytes included: a table written back as it was read stays
+// byte-identical even where another program filled the unread bytes.
+void updateSingles(const QString& windowsPath, int first, const std::vector<float>& values);
 
 // Six-byte strings, as SN.Text stores them.
 std::vector<std::string> readStrings(const QString& windowsPath, int first, int count);

@@ -47,6 +47,15 @@ void setForeColor(QWidget* w, quint32 bgr)
     w->setPalette(p);
 }
 
+void keepDefaultControlColors(QWidget* window)
+{
+    QPalette p = window->palette();
+    const QPalette defaults = QApplication::palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text, QPalette::Button, QPalette::ButtonText})
+        p.setColor(role, defaults.color(role));
+    window->setPalette(p);
+}
+
 void setFocus(QWidget* w)
 {
     if (w)
@@ -166,6 +175,13 @@ void Form::setFormEnabled(bool enabled)
 Form::Form(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // A disabled window takes no input but looks as it did: its controls are not greyed.
+    QPalette p = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        p.setColor(QPalette::Disabled, r, p.color(QPalette::Active, r));
+    }
+    setPalette(p);
 }
 
 void Form::setTwipsFrame(int left, int top, int width, int height)
@@ -205,6 +221,10 @@ void Form::showForm()
     show();
     raise();
     activateWindow();
+    // A platform may keep a hidden window as its focus window; shown again, it then
+    // reports no activation, and the widgets would never learn that the window is active.
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void Form::showMaximizedForm()
@@ -433,6 +453,12 @@ void Label::setFocusTarget(QWidget* w)
 {
     setBuddy(w);
     setCaption(m_caption);
+}
+
+void Label::mousePressEvent(QMouseEvent* e)
+{
+    QLabel::mousePressEvent(e);
+    e->accept();
 }
 
 void Label::mouseReleaseEvent(QMouseEvent* e)

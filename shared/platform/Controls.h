@@ -28,6 +28,9 @@ void placeTwips(QWidget* w, int left, int top, int width, int height);
 void placePixels(QWidget* w, int left, int top, int width, int height);
 void setBackColor(QWidget* w, quint32 bgr);
 void setForeColor(QWidget* w, quint32 bgr);
+// After a window took its back colour: its boxes and buttons keep the default colours of
+// their kind, as controls do not take the window's colour.
+void keepDefaultControlColors(QWidget* window);
 
 // Moves the focus to w; its GotFocus follows once the current step has ended.
 void setFocus(QWidget* w);
@@ -147,6 +150,8 @@ public:
     void setFocusTarget(QWidget* w);
 
 protected:
+    // A click on a label belongs to the label, never to the window under it.
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:

@@ -1,0 +1,15 @@
+// data: keeps the racer table and computes each racer's total ability.
+#include "Form1.h"
+#include "Windows.h"
+
+#include <platform/Runtime.h>
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    platform::initApplication(app, QStringLiteral("data"));
+    data::form1()->LoadAndShow();
+    return app.exec();
+}

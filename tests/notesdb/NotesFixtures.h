@@ -1,0 +1,101 @@
+// Copies of the notes database fixtures in a temporary folder, and mdb-export as a second reader.
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace notesfixtures {
+
+inline QString fixture(const QString &name)
+{
+    return QStringLiteral(NOTES_FIXTURE_DIR "/") + name;
+}
+
+// The ten note codes in the order the fixtures use them.
+inline const QStringList NoteCodes = {"ＺｍＳ", "Ｚｍ", "ＺＭ", "Ｓ", "Ｍ", "Ｈ", "Ｆ２", "初", "ペラ", "展示Ａ"};
+
+// The 250-character note of the fixtures: the codes nine times, the last one replaced by Ｚｍ.
+inline const QString LongNote = [] {
+    QStringList all;
+    for (int round = 0; round < 9; ++round)
+        all << NoteCodes;
+    all.last() = QStringLiteral("Ｚｍ");
+    return all.join(u' ');
+}();
+
+inline bool haveFixtures()
+{
+    return QFile::exists(fixture(QStringLiteral("sensyu-jet4.mdb")));
+}
+
+// A writable copy of a fixture inside `dir`.
+inline QString copyOf(const QTemporaryDir &dir, const QString &name, const QString &as = QString())
+{
+    const QString target = dir.filePath(as.isEmpty() ? name : as);
+    QFile::remove(target);
+    if (!QFile::copy(fixture(name), target))
+        return {};
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return target;
+}
+
+inline QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One CSV line of mdb-export split into its fields (quotes removed).
+inline QStringList splitCsv(const QString &line)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line[i];
+        if (quoted) {
+            if (ch == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cur += u'"';
+                ++i;
+            } else if (ch == u'"') {
+                quoted = false;
+            } else {
+                cur += ch;
+            }
+        } else if (ch == u'"') {
+            quoted = true;
+        } else if (ch == u',') {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += ch;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+// The table as mdb-export prints it: the header line, then one list of fields per row.
+inline QList<QStringList> mdbExport(const QString &path, const QString &table)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MDB_JET3_CHARSET"), QStringLiteral("CP932"));
+    env.insert(QStringLiteral("MDB_ICONV"), QStringLiteral("UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("mdb-export"), {path, table});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    QList<QStringList> rows;
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines)
+        rows << splitCsv(line);
+    return rows;
+}
+
+} // namespace notesfixtures

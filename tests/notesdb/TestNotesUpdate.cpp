@@ -1,0 +1,374 @@
+// Changing one field of one record in place, checked with libmdb, mdb-export and the bytes.
+#include "NotesFixtures.h"
+
+#include "mirelda/notesdb/InPlaceUpdater.h"
+#include "mirelda/notesdb/JetFormat.h"
+#include "mirelda/notesdb/NotesDatabase.h"
+
+using namespace mirelda::notesdb;
+using namespace notesfixtures;
+
+Q_DECLARE_METATYPE(mirelda::notesdb::UpdateStatus)
+
+namespace {
+
+const QString NullText = QStringLiteral("<NULL>");
+
+Field fieldFrom(const QString &text)
+{
+    return text == NullText ? Field() : Field(text);
+}
+
+
+int rowAt(const TableData &t, quint32 page, int slot)
+{
+    for (qsizetype i = 0; i < t.rows.size(); ++i)
+        if (t.rows[i].location == RowLocation{page, quint16(slot)})
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+class TestNotesUpdate : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    // A fresh copy of `file` and the table read from it.
+    TableData open(const QString &file, const QString &table, QString *path)
+    {
+        *path = copyOf(dir_, file);
+        QFile::remove(backupPath(*path));
+        testing::forgetBackups();
+        const ReadResult r = readTable(*path, table);
+        return r.table.value_or(TableData());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!haveFixtures())
+            QSKIP("notes fixtures not found");
+        QVERIFY(dir_.isValid());
+    }
+
+    void cleanup()
+    {
+        testing::setAfterWriteHook({});
+    }
+
+    void updateOneField_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<UpdateStatus>("status");
+        const auto W = UpdateStatus::Written;
+        const QString j4 = "sensyu-jet4.mdb", txt = "sensyu-jet4-text.mdb", memo = "sensyu-jet4-memo.mdb",
+                      large = "sensyu-jet4-large.mdb", j3 = "jet3-index-sample.mdb";
+        QTest::newRow("name shorter") << j4 << "Sensyu" << 27 << 0 << "Namae" << "柳瀬　光" << W;
+        QTest::newRow("name longer") << j4 << "Sensyu" << 27 << 1 << "Namae" << "浜岡　健吾之助" << W;
+        QTest::newRow("name to empty") << j4 << "Sensyu" << 27 << 3 << "Namae" << "" << W;
+        QTest::newRow("name from NULL") << j4 << "Sensyu" << 27 << 6 << "Namae" << "新田　一" << W;
+        QTest::newRow("note shorter than 250 chars") << j4 << "Sensyu" << 27 << 9 << "Tokucyo" << "Ｓ" << W;
+        QTest::newRow("note to 255 chars") << j4 << "Sensyu" << 27 << 9 << "Tokucyo" << LongNote + QString(5, u'初') << W;
+        QTest::newRow("note longer") << j4 << "Sensyu" << 27 << 0 << "Tokucyo" << "ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ Ｆ２ 初" << W;
+        QTest::newRow("note to empty") << j4 << "Sensyu" << 27 << 5 << "Tokucyo" << "" << W;
+        QTest::newRow("note from empty") << j4 << "Sensyu" << 27 << 8 << "Tokucyo" << "Ｓ 初" << W;
+        QTest::newRow("note to NULL") << j4 << "Sensyu" << 27 << 10 << "Tokucyo" << NullText << W;
+        QTest::newRow("latin note, compressed") << j4 << "Sensyu" << 27 << 12 << "Tokucyo" << "memo abc" << W;
+        QTest::newRow("second racer of one number") << j4 << "Sensyu" << 27 << 11 << "Tokucyo" << "Ｈ" << W;
+        QTest::newRow("key column") << j4 << "Sensyu" << 27 << 0 << "Touban" << "4013" << UpdateStatus::IndexedColumn;
+        QTest::newRow("name of 51 chars") << j4 << "Sensyu" << 27 << 0 << "Namae" << QString(51, u'あ') << UpdateStatus::TooLong;
+        QTest::newRow("note of 256 chars") << j4 << "Sensyu" << 27 << 9 << "Tokucyo" << LongNote + QString(6, u'初') << UpdateStatus::TooLong;
+        QTest::newRow("text key: name") << txt << "Sensyu" << 27 << 2 << "Namae" << "三雲　拓" << W;
+        QTest::newRow("text key: note longer") << txt << "Sensyu" << 27 << 3 << "Tokucyo" << "Ｍ Ｈ ペラ 展示Ａ" << W;
+        QTest::newRow("text key: key column") << txt << "Sensyu" << 27 << 0 << "Touban" << "4013" << UpdateStatus::IndexedColumn;
+        QTest::newRow("memo: name") << memo << "Sensyu" << 27 << 7 << "Namae" << "高畑　勇" << W;
+        QTest::newRow("memo: note shorter") << memo << "Sensyu" << 27 << 2 << "Tokucyo" << "Ｓ" << W;
+        QTest::newRow("memo: note longer, inline") << memo << "Sensyu" << 27 << 3 << "Tokucyo" << "Ｍ Ｈ ペラ 展示Ａ ＺｍＳ" << W;
+        QTest::newRow("memo: note to empty") << memo << "Sensyu" << 27 << 0 << "Tokucyo" << "" << W;
+        QTest::newRow("memo: note from empty") << memo << "Sensyu" << 27 << 8 << "Tokucyo" << "初" << W;
+        QTest::newRow("memo: note on a long-value page") << memo << "Sensyu" << 27 << 9 << "Tokucyo" << "Ｓ" << UpdateStatus::LongValue;
+        QTest::newRow("memo: note too long to keep inline") << memo << "Sensyu" << 27 << 0 << "Tokucyo" << QString(33, u'初') << UpdateStatus::LongValue;
+        QTest::newRow("large: full page refuses longer") << large << "Sensyu" << 27 << 0 << "Tokucyo" << "ＺｍＳ Ｚｍ ＺＭ" << UpdateStatus::NoRoom;
+        QTest::newRow("large: full page takes shorter") << large << "Sensyu" << 27 << 1 << "Tokucyo" << "初" << W;
+        QTest::newRow("large: page with the deleted row") << large << "Sensyu" << 38 << 0 << "Tokucyo" << "Ｓ Ｆ２ 初" << W;
+        QTest::newRow("large: NULL name") << large << "Sensyu" << 31 << 14 << "Namae" << "森　一" << W;
+        QTest::newRow("large: last row") << large << "Sensyu" << 49 << 82 << "Tokucyo" << "ＺＭ" << W;
+        QTest::newRow("jet3: same length") << j3 << "Table3" << 26 << 1 << "data" << "BAR11" << W;
+        QTest::newRow("jet3: shorter") << j3 << "Table3" << 26 << 0 << "data" << "b" << W;
+        QTest::newRow("jet3: longer") << j3 << "Table3" << 26 << 3 << "data" << "bar13 and more" << W;
+        QTest::newRow("jet3: to empty") << j3 << "Table3" << 26 << 2 << "data" << "" << W;
+        QTest::newRow("jet3: japanese") << j3 << "Table3" << 26 << 1 << "data" << "日本語のメモ" << W;
+        QTest::newRow("jet3: 50 bytes") << j3 << "Table3" << 26 << 0 << "data" << QString(25, u'初') << W;
+        QTest::newRow("jet3: 51 bytes") << j3 << "Table3" << 26 << 0 << "data" << "x" + QString(25, u'初') << UpdateStatus::TooLong;
+        QTest::newRow("jet3: not in code page 932") << j3 << "Table3" << 26 << 0 << "data" << "한" << UpdateStatus::Unencodable;
+        QTest::newRow("jet3: key column") << j3 << "Table3" << 26 << 0 << "id" << "5" << UpdateStatus::IndexedColumn;
+        QTest::newRow("jet3: Table2") << j3 << "Table2" << 22 << 2 << "data" << "foo2!" << W;
+        QTest::newRow("jet3: indexed text column") << "jet3-sample.mdb" << "Table1" << 31 << 0 << "B" << "c" << UpdateStatus::IndexedColumn;
+        QTest::newRow("jet3: number column") << "jet3-sample.mdb" << "Table1" << 31 << 0 << "C" << "5" << UpdateStatus::NotText;
+    }
+
+    void updateOneField()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(int, page);
+        QFETCH(int, slot);
+        QFETCH(QString, column);
+        QFETCH(QString, value);
+        QFETCH(UpdateStatus, status);
+        QString path;
+        const TableData before = open(file, table, &path);
+        QVERIFY(!before.rows.isEmpty());
+        const int row = rowAt(before, quint32(page), slot);
+        const int col = before.columnIndex(column);
+        QVERIFY(row >= 0 && col >= 0);
+        const QByteArray original = bytesOf(path);
+        const QList<QStringList> exportBefore = mdbExport(path, table);
+        QVERIFY(!exportBefore.isEmpty());
+
+        const UpdateResult result = updateTextField(before, before.rows[row], col, fieldFrom(value));
+        QCOMPARE(result.status, status);
+        if (status != UpdateStatus::Written) {
+            QVERIFY(!result.message.isEmpty());
+            QCOMPARE(bytesOf(path), original);
+            QVERIFY(!QFile::exists(backupPath(path)));
+            return;
+        }
+        QVERIFY(result.message.isEmpty());
+
+        // libmdb: exactly that field changed.
+        TableData expected = before;
+        expected.rows[row].fields[col] = fieldFrom(value);
+        const ReadResult after = readTable(path, table);
+        QVERIFY2(after.table, qPrintable(after.error));
+        QCOMPARE(after.table->rows, expected.rows);
+        QCOMPARE(result.table->rows, expected.rows);
+
+        // mdb-export, which shows NULL as an empty field.
+        const QList<QStringList> exportAfter = mdbExport(path, table);
+        QCOMPARE(exportAfter.size(), exportBefore.size());
+        const int exportCol = int(exportBefore[0].indexOf(column));
+        QVERIFY(exportCol >= 0);
+        for (int i = 0; i < exportBefore.size(); ++i) {
+            if (i != row + 1) {
+                QCOMPARE(exportAfter[i], exportBefore[i]);
+                continue;
+            }
+            QStringList changed = exportBefore[i];
+            changed[exportCol] = value == NullText ? QString() : value;
+            QCOMPARE(exportAfter[i], changed);
+        }
+
+        // Bytes: other pages untouched, other rows of the page (deleted ones too) unchanged.
+        const QByteArray now = bytesOf(path);
+        const int ps = before.format.pageSize;
+        QCOMPARE(now.size(), original.size());
+        QCOMPARE(now.left(page * ps), original.left(page * ps));
+        QCOMPARE(now.mid((page + 1) * ps), original.mid((page + 1) * ps));
+        const QByteArray oldPage = original.mid(page * ps, ps), newPage = now.mid(page * ps, ps);
+        const auto oldDp = jet::readDataPage(before.format, oldPage, nullptr);
+        const auto newDp = jet::readDataPage(before.format, newPage, nullptr);
+        QCOMPARE(newDp->offsets.size(), oldDp->offsets.size());
+        int deleted = 0;
+        for (int i = 0; i < oldDp->offsets.size(); ++i) {
+            QCOMPARE(newDp->offsets[i] & 0xE000, oldDp->offsets[i] & 0xE000);
+            deleted += (oldDp->offsets[i] & jet::DataPage::DeletedFlag) ? 1 : 0;
+            if (i != slot)
+                QCOMPARE(jet::rowBytes(before.format, newPage, i), jet::rowBytes(before.format, oldPage, i));
+        }
+        const int changeInSize = int(jet::rowBytes(before.format, newPage, slot).size())
+                                 - int(jet::rowBytes(before.format, oldPage, slot).size());
+        QCOMPARE(newDp->freeSpace, oldDp->freeSpace - changeInSize);
+        if (file != "jet3-index-sample.mdb" && (page == 27 || page == 38) && !file.contains("large"))
+            QCOMPARE(deleted, 1);
+        if (file.contains("large") && page == 38)
+            QCOMPARE(deleted, 1);
+
+        // The first write of a run left the file as it was beside it.
+        QCOMPARE(bytesOf(backupPath(path)), original);
+    }
+
+    // Compressed storage where the column asks for it and every character fits in a byte.
+    void latinNoteStoredCompressed()
+    {
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        QVERIFY(updateTextField(t, t.rows[rowAt(t, 27, 12)], 2, QString("memo abc")).ok());
+        const QByteArray row = jet::rowBytes(t.format, bytesOf(path).mid(27 * 4096, 4096), 12);
+        QVERIFY(row.contains(QByteArray("\xFF\xFEmemo abc")));
+    }
+
+    void deletedRowIsRefused()
+    {
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        TableRow deleted{RowLocation{27, 4}, {QString("3456"), QString("森下　和臣"), QString("Ｓ Ｆ２")}};
+        const QByteArray original = bytesOf(path);
+        const UpdateResult r = updateTextField(t, deleted, 1, QString("x"));
+        QCOMPARE(r.status, UpdateStatus::RecordChanged);
+        QCOMPARE(bytesOf(path), original);
+    }
+
+    // A row read before another change of the file is not written over.
+    void staleRowIsRefused()
+    {
+        QString path;
+        const TableData stale = open("sensyu-jet4.mdb", "Sensyu", &path);
+        const int row = rowAt(stale, 27, 2);
+        QVERIFY(updateTextField(stale, stale.rows[row], 1, QString("三雲　拓")).ok());
+        const QByteArray afterFirst = bytesOf(path);
+        const UpdateResult r = updateTextField(stale, stale.rows[row], 2, QString("Ｓ"));
+        QCOMPARE(r.status, UpdateStatus::RecordChanged);
+        QVERIFY(!r.message.isEmpty());
+        QCOMPARE(bytesOf(path), afterFirst);
+    }
+
+    void fileProblemsAreRefused_data()
+    {
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<UpdateStatus>("status");
+        QTest::newRow("read-only file") << "readonly" << UpdateStatus::ReadOnlyFile;
+        QTest::newRow("no longer an Access file") << "text" << UpdateStatus::NotAccess;
+        QTest::newRow("catalog damaged since reading") << "zero2" << UpdateStatus::Damaged;
+        QTest::newRow("file removed since reading") << "removed" << UpdateStatus::Missing;
+    }
+
+    void fileProblemsAreRefused()
+    {
+        QFETCH(QString, problem);
+        QFETCH(UpdateStatus, status);
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        if (problem == "readonly") {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        } else if (problem == "removed") {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QByteArray bytes = bytesOf(path);
+            if (problem == "text")
+                bytes = "not a database at all\n";
+            else
+                bytes.replace(2 * 4096, 4096, QByteArray(4096, '\0'));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        const QByteArray original = bytesOf(path);
+        const UpdateResult r = updateTextField(t, t.rows[0], 1, QString("x"));
+        QCOMPARE(r.status, status);
+        QVERIFY(!r.message.isEmpty());
+        QCOMPARE(bytesOf(path), original);
+        QVERIFY(!QFile::exists(backupPath(path)));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void failedCheckRestores_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("another row on the page changed") << "otherRow";
+        QTest::newRow("another page changed") << "otherPage";
+        QTest::newRow("file cut short") << "cut";
+        QTest::newRow("written row damaged") << "ownRow";
+    }
+
+    // A fault slipped in after the write: the check finds it and the file is as before.
+    void failedCheckRestores()
+    {
+        QFETCH(QString, fault);
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        const QByteArray original = bytesOf(path);
+        testing::setAfterWriteHook([fault](const QString &p) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            if (fault == "cut") {
+                f.resize(f.size() - 4096);
+                return;
+            }
+            const qint64 at = fault == "otherPage" ? 26 * 4096 + 100 : fault == "ownRow" ? 4096 * 28 - 30 : 0xF8A + 27 * 4096;
+            f.seek(at);
+            const char c = f.peek(1).at(0);
+            f.write(QByteArray(1, char(c ^ 0x5A)));
+        });
+        const UpdateResult r = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
+        QCOMPARE(r.status, UpdateStatus::Restored);
+        QVERIFY(!r.message.isEmpty());
+        QCOMPARE(bytesOf(path), original);
+        QCOMPARE(bytesOf(backupPath(path)), original);
+    }
+
+    // A failure later in the run goes back to the last good state, not to the run's start.
+    void failedSecondWriteKeepsTheFirst()
+    {
+        QString path;
+        NotesDatabase db(copyOf(dir_, "sensyu-jet4.mdb", "TOKUCYO9707.MDB"));
+        path = db.path();
+        QFile::remove(backupPath(path));
+        testing::forgetBackups();
+        const QByteArray original = bytesOf(path);
+        QVERIFY(db.refresh());
+        QVERIFY(db.update(0, 1, QString("柳瀬　光")).ok());
+        const QByteArray afterFirst = bytesOf(path);
+        testing::setAfterWriteHook([](const QString &p) {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(26 * 4096 + 100);
+            f.write("x");
+        });
+        QCOMPARE(db.update(1, 2, QString("Ｓ")).status, UpdateStatus::Restored);
+        QCOMPARE(bytesOf(path), afterFirst);
+        QCOMPARE(bytesOf(backupPath(path)), original);
+        QCOMPARE(db.value(0, 1), Field(QString("柳瀬　光")));
+        QCOMPARE(db.value(1, 2), Field(QString("ＺＭ Ｓ 初")));
+    }
+
+    void oneBackupPerRun()
+    {
+        QString path;
+        TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        const QByteArray original = bytesOf(path);
+        UpdateResult r = updateTextField(t, t.rows[0], 1, QString("一"));
+        QVERIFY(r.ok());
+        t = *r.table;
+        r = updateTextField(t, t.rows[1], 1, QString("二"));
+        QVERIFY(r.ok());
+        QCOMPARE(bytesOf(backupPath(path)), original);
+        const QByteArray afterTwo = bytesOf(path);
+        testing::forgetBackups();
+        t = *r.table;
+        QVERIFY(updateTextField(t, t.rows[2], 1, QString("三")).ok());
+        QCOMPARE(bytesOf(backupPath(path)), afterTwo);
+    }
+
+    void sameValueWritesNothing()
+    {
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        const QByteArray original = bytesOf(path);
+        QVERIFY(updateTextField(t, t.rows[0], 1, t.rows[0].fields[1]).ok());
+        QCOMPARE(bytesOf(path), original);
+        QVERIFY(!QFile::exists(backupPath(path)));
+    }
+
+    void readOnlyColumns()
+    {
+        NotesDatabase db(fixture("sensyu-jet4-memo.mdb"));
+        QVERIFY(db.refresh());
+        QVERIFY(db.readOnlyReason(db.columnIndex("Touban")).contains("Touban"));
+        QVERIFY(db.readOnlyReason(db.columnIndex("Namae")).isEmpty());
+        QVERIFY(db.readOnlyReason(db.columnIndex("Tokucyo")).isEmpty());
+        NotesDatabase text(fixture("sensyu-jet4-text.mdb"));
+        QVERIFY(text.refresh());
+        QVERIFY(text.readOnlyReason(0).contains("索引"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotesUpdate)
+#include "TestNotesUpdate.moc"
