@@ -9,6 +9,13 @@
 #include <TestSupport.h>
 #include <mirelda/Keisuu.h>
 #include <mirelda/State.h>
+#include <RaceDriver.h>
+#include <DataDriver.h>
+#include <RecordFile20.h>
+#include <Tables.h>
+#include <data/DispList.h>
+#include <data/Form2.h>
+#include <data/Windows.h>
 #include <platform/Runtime.h>
 
 #include <QApplication>
@@ -69,24 +76,67 @@ void sorvaneSession(const ChildReport& report)
     if (!sorvanedriver::start())
         return;
     report.add(QStringLiteral("list=1"));
-    report.add(QStringLiteral("shown=%1").arg(sorvanedriver::shownOrders().size()));
+    report.add(QStringLiteral("shown=") + sorvanedriver::shownOrders().join(u','));
     report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
     sorvanedriver::enterOrders({{QStringLiteral("2"), QStringLiteral("654321")}});
     report.add(QStringLiteral("saved=1"));
     sorvanedriver::end();
 }
 
+const QStringList RaceTwoWeights{"50", "51", "52.5", "53", "54", "55"};
+
+void raceSession(const ChildReport& report)
+{
+    reportMessages(report);
+    if (!racedriver::start())
+        return;
+    report.add(QStringLiteral("list=1"));
+    using racedriver::Kind;
+    for (Kind k : {Kind::Touban, Kind::Taijiyuu, Kind::Start, Kind::FL})
+        report.add(QStringLiteral("shown=") + racedriver::shownRace(k, 1).join(u','));
+    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    racedriver::enterRaces(Kind::Taijiyuu, {{2, RaceTwoWeights}});
+    report.add(QStringLiteral("saved=1"));
+    racedriver::end();
+}
+
+// Row 3 as data's entry box saves it under the first method: (6 + 6 + 6) x 2.5 / 3 + 16,
+// plus 40 x 0.1 + 2, makes a total of 37.
+const std::vector<float> RowThree{4999, 6, 6, 6, 40, 37};
+
+void dataSession(const ChildReport& report)
+{
+    reportMessages(report);
+    datatest::startAt(1);
+    if (!data::dispList()->isVisible())
+        return;
+    report.add(QStringLiteral("list=1"));
+    datatest::click(data::dispList()->Command3);
+    report.add(QStringLiteral("shown=") + datatest::gridRow(3).join(u','));
+    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    datatest::openEntryBox();
+    testsupport::typeKeys(QStringLiteral("3\r4999\r6\r6\r6\r40\r"));
+    datatest::click(data::form2()->Command1);
+    report.add(QStringLiteral("saved=1"));
+    datatest::click(data::dispList()->Command1);
+}
+
 struct Program {
     QString name;
     Session session;
-    QStringList writes; // the files it means to write
+    QStringList reads;
+    QString writes; // the file it means to write
 };
 
 const QList<Program>& programs()
 {
+    static const QStringList cards{"Taijiyuu.Text", "Start.Text", "Touban.Text", "FL.Text"};
     static const QList<Program> all{
-        {QStringLiteral("Mirelda"), mireldaSession, {QStringLiteral("KEISUU.Text")}},
-        {QStringLiteral("Sorvane"), sorvaneSession, {QStringLiteral("SN.Text")}},
+        {QStringLiteral("Mirelda"), mireldaSession,
+         cards + QStringList{"Nouriyoku.Text", "SN.Text", "KEISUU.Text"}, QStringLiteral("KEISUU.Text")},
+        {QStringLiteral("race"), raceSession, cards, QStringLiteral("Taijiyuu.Text")},
+        {QStringLiteral("data"), dataSession, {"Nouriyoku.Text"}, QStringLiteral("Nouriyoku.Text")},
+        {QStringLiteral("Sorvane"), sorvaneSession, {"SN.Text"}, QStringLiteral("SN.Text")},
     };
     return all;
 }
@@ -147,6 +197,35 @@ void checkKeisuu(const std::optional<QByteArray>& before, const QByteArray& afte
                                 .arg(now[size_t(slot - 1)], 8, 16, QChar(u'0'))
                                 .arg(expect, 8, 16, QChar(u'0'))));
     }
+}
+
+// A card file after race saved race 2 of it: every record as it was read, race 2 the
+// new values, and what lay past the 78 records as it was.
+void checkCards(const std::optional<QByteArray>& before, const QByteArray& after, const QStringList& raceTwo)
+{
+    const QByteArray old = before.value_or(QByteArray());
+    QCOMPARE(after.size(), std::max<qsizetype>(old.size(), 78 * 20));
+    QCOMPARE(after.mid(78 * 20), old.mid(78 * 20));
+    const std::vector<quint32> was = recordBits(old, 78), now = recordBits(after, 78);
+    for (int r = 1; r <= 78; ++r) {
+        quint32 expect = was[size_t(r - 1)];
+        if (r >= 7 && r <= 12)
+            expect = bitsOf(raceTwo[r - 7].toFloat());
+        QVERIFY2(now[size_t(r - 1)] == expect, qPrintable(QStringLiteral("record %1").arg(r)));
+    }
+}
+
+// The racer file after data's entry box saved row 3: its six fields changed, every other
+// byte as it was (a short file grows only as far as the row).
+void checkRacers(const std::optional<QByteArray>& before, const QByteArray& after)
+{
+    QByteArray expect = before.value_or(QByteArray());
+    const int first = tables::nouriyokuRecord(3, 1);
+    if (expect.size() < (first + 5) * 20)
+        expect.append(QByteArray((first + 5) * 20 - expect.size(), '\0'));
+    for (int f = 0; f < 6; ++f)
+        expect.replace((first - 1 + f) * 20, 20, recordfile::singleRecord(RowThree[size_t(f)]));
+    QCOMPARE(after, expect);
 }
 
 // SN.Text after Sorvane saved race 2: races 1..13 as they were read, race 2 the new order,
@@ -226,7 +305,56 @@ void TestBadFiles::soundFolder_data()
         QTest::newRow(qPrintable(p.name)) << p.name;
 }
 
-// The same sessions on a sound folder: they reach their end and change only their own file.
+namespace {
+
+std::optional<QByteArray> fileIn(const QMap<QString, QByteArray>& files, const QString& name)
+{
+    return files.contains(name) ? std::optional<QByteArray>(files[name]) : std::nullopt;
+}
+
+// What a session left: it ended through END with no message, every file it reads and does
+// not write is as it was (a missing one was created empty), no other file came or went,
+// what it showed before saving wrote nothing, and its own file holds what it saved.
+void checkSession(const Program& p, const QMap<QString, QByteArray>& before, const ChildReport& report, int code)
+{
+    QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1 (-2 crashed, -4 hung, -1 never ended): ").arg(code)
+                                   + report.lines().join(u'\n')));
+    QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
+    const auto after = snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"));
+
+    auto expectedNames = before;
+    for (const QString& name : p.reads)
+        expectedNames.insert(name, {});
+    QCOMPARE(after.keys(), expectedNames.keys());
+    for (const QString& name : after.keys())
+        if (name != p.writes)
+            QVERIFY2(after[name] == before.value(name), qPrintable(name));
+
+    const std::optional<QByteArray> old = fileIn(before, p.writes);
+    const QByteArray now = after[p.writes];
+    if (p.name == QLatin1String("Mirelda")) {
+        checkMireldaReport(report);
+        checkKeisuu(old, now);
+        return;
+    }
+    QCOMPARE(report.value(QStringLiteral("saved")), QStringLiteral("1"));
+    // Before the save the folder was as it started, its missing files made empty.
+    auto shown = before;
+    for (const QString& name : p.reads)
+        if (!shown.contains(name))
+            shown.insert(name, QByteArray());
+    QCOMPARE(report.value(QStringLiteral("folder")), digest(shown));
+    if (p.name == QLatin1String("Sorvane"))
+        checkSn(old, now);
+    else if (p.name == QLatin1String("race"))
+        checkCards(old, now, RaceTwoWeights);
+    else
+        checkRacers(old, now);
+}
+
+} // namespace
+
+// The same sessions on a sound folder.
 void TestBadFiles::soundFolder()
 {
     QFETCH(QString, prog);
@@ -234,21 +362,16 @@ void TestBadFiles::soundFolder()
     writeSoundFolder(dir.path());
     const auto before = snapshot(dir.path());
     ChildReport report;
-    QCOMPARE(runChild(program(prog).session, report), 0);
-    const auto after = snapshot(dir.path());
-    QCOMPARE(after.keys(), before.keys());
-    for (const QString& name : before.keys())
-        if (!program(prog).writes.contains(name))
-            QCOMPARE(after[name], before[name]);
-    QVERIFY(report.value(QStringLiteral("message")).isEmpty());
+    const int code = runChild(program(prog).session, report);
+    checkSession(program(prog), before, report, code);
     if (prog == QLatin1String("Mirelda")) {
-        checkMireldaReport(report);
-        checkKeisuu(before["KEISUU.Text"], after["KEISUU.Text"]);
         QCOMPARE(report.value(QStringLiteral("entrybox")), QStringLiteral("0"));
         QCOMPARE(report.value(QStringLiteral("lanes")), QStringLiteral("213456"));
-    } else {
-        QCOMPARE(report.value(QStringLiteral("folder")), digest(before));
-        checkSn(before["SN.Text"], after["SN.Text"]);
+    } else if (prog == QLatin1String("Sorvane")) {
+        QCOMPARE(report.value(QStringLiteral("shown")).split(u',').mid(0, 3),
+                 (QStringList{"213456", "進入固定", "未決定"}));
+    } else if (prog == QLatin1String("data")) {
+        QCOMPARE(report.value(QStringLiteral("shown")), QStringLiteral("4003,5.5,6.25,4,30,37.5"));
     }
 }
 
@@ -267,14 +390,12 @@ void TestBadFiles::spoiltFile_data()
             QTest::newRow(qPrintable(prog + u' ' + what + u' ' + shapeName(s))) << prog << file << int(s);
     };
     for (const Program& p : programs())
-        for (const FileInfo& f : files()) {
-            // Sorvane reads SN.Text alone.
-            if (p.name == QLatin1String("Sorvane") && QLatin1String(f.name) != QLatin1String("SN.Text"))
-                continue;
-            for (Shape s : shapesFor(f))
-                add(p.name, QString::fromLatin1(f.name), s, QString::fromLatin1(f.name));
-        }
-    add(QStringLiteral("Mirelda"), QString(), Shape::Random, QStringLiteral("every file"));
+        for (const FileInfo& f : files())
+            if (p.reads.contains(QLatin1String(f.name)))
+                for (Shape s : shapesFor(f))
+                    add(p.name, QString::fromLatin1(f.name), s, QString::fromLatin1(f.name));
+    for (const Program& p : programs())
+        add(p.name, QString(), Shape::Random, QStringLiteral("every file"));
 }
 
 void TestBadFiles::spoiltFile()
@@ -294,48 +415,9 @@ void TestBadFiles::spoiltFile()
             QFile::remove(dir.file(QLatin1String(f.name)));
     }
     const auto before = snapshot(dir.path());
-
     ChildReport report;
     const int code = runChild(program(prog).session, report);
-    QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1 (-2 crashed, -4 hung, -1 never ended): ").arg(code)
-                                   + report.lines().join(u'\n')));
-    QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
-
-    // Files it does not write are as they were; missing ones were created empty.
-    const auto after = snapshot(dir.path());
-    for (const FileInfo& f : files()) {
-        const QString name = QLatin1String(f.name);
-        if (program(prog).writes.contains(name))
-            continue;
-        if (prog == QLatin1String("Sorvane")) {
-            QCOMPARE(after.value(name), before.value(name));
-            QCOMPARE(after.contains(name), before.contains(name));
-        } else {
-            QVERIFY2(after.contains(name), qPrintable(name));
-            QCOMPARE(after[name], before.value(name));
-        }
-    }
-    auto expectedNames = before;
-    expectedNames.insert(QStringLiteral("SN.Text"), {});
-    if (prog == QLatin1String("Mirelda"))
-        for (const FileInfo& f : files())
-            expectedNames.insert(QLatin1String(f.name), {});
-    QCOMPARE(after.keys(), expectedNames.keys());
-    auto old = [&](const char* name) {
-        return before.contains(name) ? std::optional<QByteArray>(before[name]) : std::nullopt;
-    };
-    if (prog == QLatin1String("Mirelda")) {
-        checkMireldaReport(report);
-        checkKeisuu(old("KEISUU.Text"), after["KEISUU.Text"]);
-    } else {
-        QCOMPARE(report.value(QStringLiteral("saved")), QStringLiteral("1"));
-        // Showing the list reads SN.Text and writes nothing; a missing file is made empty.
-        auto shown = before;
-        if (!shown.contains(QStringLiteral("SN.Text")))
-            shown.insert(QStringLiteral("SN.Text"), QByteArray());
-        QCOMPARE(report.value(QStringLiteral("folder")), digest(shown));
-        checkSn(old("SN.Text"), after["SN.Text"]);
-    }
+    checkSession(program(prog), before, report, code);
 }
 
 void TestBadFiles::failingFolder_data()
@@ -344,7 +426,7 @@ void TestBadFiles::failingFolder_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("names"); // the file the message must name, relative to the folder
     for (const Program& p : programs()) {
-        const QString own = p.writes.first();
+        const QString own = p.writes;
         QTest::newRow(qPrintable(p.name + " folder cannot be made")) << p.name << "under a file" << "";
         QTest::newRow(qPrintable(p.name + " read-only empty folder")) << p.name << "read-only empty" << "*";
         QTest::newRow(qPrintable(p.name + " read-only folder")) << p.name << "read-only" << own;
