@@ -1,6 +1,10 @@
+// What the benchmark's parts share: a figure printed beside its reference, and a data folder
+// for a forecast of race 1 with its racers in the notes database.
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <vector>
 
 class QApplication;
 
@@ -12,11 +16,26 @@ struct Figure {
     QString what;
     double value;
     QString unit;
-    double reference;
-    QString referenceText;
+    QString reference; // what the value is measured against
+    QString target;    // the target, in words
     bool met;
 };
 
 void print(const Figure& f);
+
+inline double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The six registration numbers of race 1; all six are in the 2000-row notes fixture.
+inline constexpr float RaceOneRacers[6] = {2001, 2500, 3000, 3500, 3994, 4000};
+
+// Fills `dir` with racers, race cards and entry orders for race 1, and a copy of the
+// 2000-row notes fixture as the notes database. False when the fixture is missing.
+bool writeForecastFolder(const QString& dir);
 
 } // namespace bench

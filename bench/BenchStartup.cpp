@@ -1,4 +1,4 @@
-// Start-up and idle memory of Mirelda against an empty Qt window, as separate processes.
+// Start-up of Mirelda against an empty Qt window, as separate processes.
 #include "BenchCommon.h"
 
 #include <platform/Probe.h>
@@ -61,16 +61,9 @@ void runStartup()
     probe(QStringLiteral(MIRELDA_EXE), dir.path(), 2);
     const ProbeResult empty = probe(QStringLiteral(EMPTY_EXE), dir.path(), runs);
     const ProbeResult mirelda = probe(QStringLiteral(MIRELDA_EXE), dir.path(), runs);
-    print({QStringLiteral("Mirelda start-up to the first screen, idle"), mirelda.ms, QStringLiteral("ms"),
-           empty.ms * 1.3, QStringLiteral("1.3 x empty Qt window (%1 ms)").arg(empty.ms, 0, 'f', 1),
-           mirelda.ms <= empty.ms * 1.3});
-}
-
-void print(const Figure& f)
-{
-    std::printf("%-58s %10.2f %-3s  target <= %.2f %s (%s)  %s\n", qPrintable(f.what), f.value, qPrintable(f.unit),
-                f.reference, qPrintable(f.unit), qPrintable(f.referenceText), f.met ? "met" : "MISSED");
-    std::fflush(stdout);
+    print({QStringLiteral("Mirelda start-up to the venue screen, idle"), mirelda.ms, QStringLiteral("ms"),
+           QStringLiteral("empty Qt window %1 ms").arg(empty.ms, 0, 'f', 1),
+           QStringLiteral("<= 1.3 x (%1 ms)").arg(empty.ms * 1.3, 0, 'f', 1), mirelda.ms <= empty.ms * 1.3});
 }
 
 } // namespace bench

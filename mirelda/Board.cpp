@@ -195,6 +195,17 @@ void pauseFor(double ms)
         std::this_thread::sleep_until(until);
 }
 
+void RaceClock::start() { m_due = std::chrono::steady_clock::now(); }
+
+void RaceClock::pause(double ms)
+{
+    using clock = std::chrono::steady_clock;
+    if (ms > 0)
+        m_due += std::chrono::microseconds(std::llround(ms * 1000.0));
+    while (clock::now() < m_due)
+        std::this_thread::sleep_until(m_due);
+}
+
 std::array<int, 6> finishingOrder(const Boats& boats)
 {
     std::array<int, 6> order{};

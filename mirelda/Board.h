@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,6 +94,18 @@ void raceStep(Boats& boats, const ByBoat<double>& point);
 double stepPauseMs(float boatSpeed);
 // Waits that long by the clock; nothing else runs meanwhile.
 void pauseFor(double ms);
+
+// The pauses of one race kept to the race's own clock: each pause ends where the pauses so
+// far add up to, so that the time spent drawing a step, or waking late from a pause, does
+// not make the race longer than its 130 pauses.
+class RaceClock {
+public:
+    void start();
+    void pause(double ms);
+
+private:
+    std::chrono::steady_clock::time_point m_due;
+};
 
 // Boats 1..6 from the one furthest right to the one furthest left; equal places keep the
 // lower boat number first.

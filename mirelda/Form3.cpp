@@ -89,7 +89,7 @@ Form3::Form3()
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &Form3::RunRace);
 
-    pause = board::pauseFor;
+    pause = [this](double ms) { m_clock.pause(ms); };
     printTarget = platform::printImageOnDefaultPrinter;
 
     Command1->onClick = [this] {
@@ -154,6 +154,7 @@ void Form3::placeBoats()
 void Form3::RunRace()
 {
     State& s = state();
+    m_clock.start();
     for (int step = 1; step <= board::Steps; ++step) {
         QRegion dirty;
         for (auto* boat : Main)

@@ -52,7 +52,7 @@ public:
     // Where the window image goes; the default printer unless replaced (tests print into a
     // sink or a PDF file).
     std::function<platform::PrintResult(const QImage&)> printTarget;
-    // The wait after each step of the race, in ms.
+    // The wait after each step of the race, in ms; by default kept to the race's clock.
     std::function<void(double ms)> pause;
 
 protected:
@@ -66,6 +66,7 @@ private:
     void setButtonsVisible(std::initializer_list<platform::CommandButton*> buttons, bool visible);
 
     QPixmap m_ground;
+    board::RaceClock m_clock;
 };
 
 } // namespace mirelda
