@@ -1,5 +1,7 @@
 #include "BadFolder.h"
 
+#include <TestSupport.h>
+
 #include <RecordFile20.h>
 #include <Tables.h>
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <cstring>
-#include <sys/resource.h>
 #include <limits>
 
 namespace badfolder {
@@ -212,62 +213,7 @@ std::optional<QByteArray> spoilt(const FileInfo& f, Shape s)
     return out;
 }
 
-QMap<QString, QByteArray> snapshot(const QString& dir)
-{
-    QMap<QString, QByteArray> all;
-    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& n : names) {
-        QFile f(dir + u'/' + n);
-        if (f.open(QIODevice::ReadOnly))
-            all.insert(n, f.readAll());
-        else
-            all.insert(n, QByteArray("<unreadable>"));
-    }
-    return all;
-}
-
-ChildReport::ChildReport() : m_dir(std::make_shared<QTemporaryDir>())
-{
-    // A child that drops its privileges must still be able to write here.
-    QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777));
-}
-
-QString ChildReport::path() const { return m_dir->path() + QStringLiteral("/report.txt"); }
-
-void ChildReport::add(const QString& line) const
-{
-    // A child may run under a file size limit meant for the program's own files.
-    rlimit limit{};
-    ::getrlimit(RLIMIT_FSIZE, &limit);
-    const rlimit open{limit.rlim_max, limit.rlim_max};
-    ::setrlimit(RLIMIT_FSIZE, &open);
-    QFile f(path());
-    if (f.open(QIODevice::Append))
-        f.write(line.toUtf8() + '\n');
-    f.close();
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-QStringList ChildReport::lines() const
-{
-    QFile f(path());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QStringList l = QString::fromUtf8(f.readAll()).split(u'\n');
-    if (!l.isEmpty() && l.last().isEmpty())
-        l.removeLast();
-    return l;
-}
-
-QString ChildReport::value(const QString& key) const
-{
-    const QString prefix = key + u'=';
-    QString v;
-    for (const QString& l : lines())
-        if (l.startsWith(prefix))
-            v = l.mid(prefix.size());
-    return v;
-}
+QMap<QString, QByteArray> snapshot(const QString& dir) { return testsupport::folderFiles(dir); }
 
 std::vector<quint32> recordBits(const QByteArray& file, int records)
 {

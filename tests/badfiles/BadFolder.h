@@ -6,8 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QMap>
-#include <QTemporaryDir>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,20 +32,6 @@ std::optional<QByteArray> spoilt(const FileInfo& f, Shape s);
 
 // Every file of the folder, by name; missing files are absent.
 QMap<QString, QByteArray> snapshot(const QString& dir);
-
-// What a child process tells its parent: lines appended to a file as they come, so that a
-// run that ends abruptly still leaves what it saw.
-class ChildReport {
-public:
-    ChildReport();
-    QString path() const;
-    void add(const QString& line) const;
-    QStringList lines() const;
-    QString value(const QString& key) const; // "key=value" lines
-
-private:
-    std::shared_ptr<QTemporaryDir> m_dir;
-};
 
 // The record values of a singles file as a reader sees them (records 1..n).
 std::vector<quint32> recordBits(const QByteArray& file, int records);

@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 using namespace badfolder;
+using testsupport::ChildReport;
 
 namespace {
 

@@ -43,6 +43,8 @@ QStringList shownOrders()
     return cells;
 }
 
+void clearOrders() { click(dispList()->Command9); }
+
 void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder)
 {
     click(dispList()->Command3);

@@ -15,6 +15,8 @@ namespace sorvanedriver {
 bool start();
 // 進入表示, then the order column of races 1..13.
 QStringList shownOrders();
+// 進入クリア: every race undecided.
+void clearOrders();
 // 進入入力, then each race number and its order, both ended with Enter, and 入力終了.
 void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder);
 // The list's END.

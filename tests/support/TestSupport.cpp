@@ -5,10 +5,12 @@
 #include <platform/Runtime.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QWidget>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -113,6 +115,60 @@ int runExpectingEnd(const std::function<void()>& step, int timeoutMs)
     if (code == 99)
         return -1;
     return code - 100;
+}
+
+QMap<QString, QByteArray> folderFiles(const QString& dir)
+{
+    QMap<QString, QByteArray> all;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : names) {
+        QFile f(dir + u'/' + n);
+        all.insert(n, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>"));
+    }
+    return all;
+}
+
+ChildReport::ChildReport() : m_dir(std::make_shared<QTemporaryDir>())
+{
+    // A child that drops its privileges must still be able to write here.
+    QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777));
+}
+
+QString ChildReport::path() const { return m_dir->path() + QStringLiteral("/report.txt"); }
+
+void ChildReport::add(const QString& line) const
+{
+    // A child may run under a file size limit meant for the program's own files.
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit open{limit.rlim_max, limit.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &open);
+    QFile f(path());
+    if (f.open(QIODevice::Append))
+        f.write(line.toUtf8() + '\n');
+    f.close();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+QStringList ChildReport::lines() const
+{
+    QFile f(path());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList l = QString::fromUtf8(f.readAll()).split(u'\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+QString ChildReport::value(const QString& key) const
+{
+    const QString prefix = key + u'=';
+    QString v;
+    for (const QString& l : lines())
+        if (l.startsWith(prefix))
+            v = l.mid(prefix.size());
+    return v;
 }
 
 void showActive(QWidget* w)

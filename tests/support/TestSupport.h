@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -48,6 +49,23 @@ public:
 // ended with through End (or -1 when the step came back without ending the program,
 // -2 when the child crashed). The child's file writes stay on disk for the parent to read.
 int runExpectingEnd(const std::function<void()>& step, int timeoutMs = 20000);
+
+// Every file of a folder, by name (hidden ones too).
+QMap<QString, QByteArray> folderFiles(const QString& dir);
+
+// What a child process tells its parent: lines appended to a file as they come, so that a
+// run that ends abruptly still leaves what it saw. Copies share one file.
+class ChildReport {
+public:
+    ChildReport();
+    QString path() const;
+    void add(const QString& line) const;
+    QStringList lines() const;
+    QString value(const QString& key) const; // the last "key=value" line's value
+
+private:
+    std::shared_ptr<QTemporaryDir> m_dir;
+};
 
 // Shows the window and makes it active, so that focus and keys reach it.
 void showActive(QWidget* w);

@@ -1,0 +1,223 @@
+// The road of one forecast, end to end, through the real windows of all four programs: data
+// enters the racers, race the cards of races 1 and 2, Sorvane the entry orders, and then
+// Mirelda walks from the venue screen to the board and runs the race. Each program runs as
+// a process of its own on one data folder and ends through its END, so the files are the
+// only channel between them, as in real use.
+#include <DataDriver.h>
+#include <MireldaDriver.h>
+#include <RaceDriver.h>
+#include <SorvaneDriver.h>
+#include <TestSupport.h>
+#include <Tables.h>
+#include <data/DispList.h>
+#include <data/Form2.h>
+#include <data/Windows.h>
+#include <mirelda/Board.h>
+#include <platform/Runtime.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTest>
+
+using testsupport::ChildReport;
+using testsupport::folderFiles;
+
+namespace {
+
+// One program's session in a process of its own; its END must end it.
+void runProgram(const std::function<void(const ChildReport&)>& session, const ChildReport& report)
+{
+    const int code = testsupport::runExpectingEnd(
+        [&] {
+            platform::setBeepHook([] {});
+            platform::setMessageHook(
+                [&](platform::MessageKind, const QString& text) { report.add(QStringLiteral("message=") + text); });
+            session(report);
+        },
+        90000);
+    QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1: ").arg(code) + report.lines().join(u'\n')));
+    QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
+}
+
+// The six racers, rows 1..6, under the first ability method: registration number, current,
+// recent and local rate, boat percentage. Their totals are (C + R + L) x 2.5 / 3 + 16 +
+// B / 10 + 2, cut to one decimal.
+const QStringList Racers[6] = {
+    {"4001", "6", "6", "6", "40"},          // 15 + 16 + 4 + 2 = 37
+    {"4002", "6", "6", "6", "20"},          // 35
+    {"4003", "4", "4", "4", "50"},          // 10 + 16 + 5 + 2 = 33
+    {"4004", "5.5", "5.5", "5.5", "60"},    // 13.75 + 16 + 6 + 2 = 37.75, cut to 37.7
+    {"4005", "7.25", "7.25", "7.25", "10"}, // 18.125 + 16 + 1 + 2 = 37.125: 37.1
+    {"4006", "3.5", "3.5", "3.5", "10"},    // 8.75 + 16 + 1 + 2 = 27.75: 27.7
+};
+const float Totals[6] = {37, 35, 33, 37.7f, 37.1f, 27.7f};
+
+void dataSession(const ChildReport& report)
+{
+    datatest::startAt(1);
+    datatest::openEntryBox();
+    for (int row = 1; row <= 6; ++row)
+        testsupport::typeKeys(QString::number(row) + u'\r' + Racers[row - 1].join(u'\r') + QStringLiteral("\r\r"));
+    datatest::click(data::form2()->Command1);
+    report.add(QStringLiteral("row4=") + datatest::gridRow(4).join(u','));
+    datatest::click(data::dispList()->Command1);
+}
+
+// Race 1 has racers 4001..4006 in boats 1..6, race 2 the same racers the other way round.
+void raceSession(const ChildReport& report)
+{
+    using racedriver::Kind;
+    if (!racedriver::start())
+        return;
+    racedriver::enterRaces(Kind::Touban, {{1, {"4001", "4002", "4003", "4004", "4005", "4006"}},
+                                          {2, {"4006", "4005", "4004", "4003", "4002", "4001"}}});
+    racedriver::enterRaces(Kind::Taijiyuu,
+                           {{1, {"50", "52", "48", "55", "50", "47"}}, {2, {"51", "51", "51", "51", "51", "51"}}});
+    racedriver::enterRaces(Kind::FL, {{1, {"0", "0", "1", "0", "0", "2"}}, {2, {"0", "0", "0", "0", "0", "0"}}});
+    report.add(QStringLiteral("touban1=") + racedriver::shownRace(Kind::Touban, 1).join(u','));
+    racedriver::end();
+}
+
+// Every race undecided, then race 1's order: boat 3 in course 1, boat 1 in course 2, ...
+void sorvaneSession(const ChildReport& report)
+{
+    if (!sorvanedriver::start())
+        return;
+    sorvanedriver::clearOrders();
+    sorvanedriver::enterOrders({{QStringLiteral("1"), QStringLiteral("312645")}});
+    report.add(QStringLiteral("orders=") + sorvanedriver::shownOrders().mid(0, 3).join(u','));
+    sorvanedriver::end();
+}
+
+mireldadriver::Walk walkOf(int race)
+{
+    mireldadriver::Walk w;
+    w.courseKeys = QStringLiteral("1\r");                  // course 1: +1
+    w.timeKeys = QStringLiteral("7\r8\r9\r7\r8\r9");        // boats 1..6
+    w.startKeys = QStringLiteral("15\r16\r17\r18\r19\r20"); // boats 1..6
+    w.raceKeys = QString::number(race);
+    w.orderKeys = QStringLiteral("654321");
+    return w;
+}
+
+std::function<void(const ChildReport&)> mireldaSession(int race)
+{
+    return [race](const ChildReport& report) {
+        const mireldadriver::Seen seen = mireldadriver::walk(walkOf(race));
+        for (const QString& line : mireldadriver::describe(seen))
+            report.add(line);
+        if (seen.reachedBoard)
+            mireldadriver::endOnBoard();
+    };
+}
+
+QList<double> numbers(const QString& list)
+{
+    QList<double> out;
+    for (const QString& part : list.split(QRegularExpression(QStringLiteral("[,/]"))))
+        out << part.toDouble();
+    return out;
+}
+
+} // namespace
+
+class TestRoad : public QObject {
+    Q_OBJECT
+private slots:
+    void oneForecastEndToEnd();
+};
+
+void TestRoad::oneForecastEndToEnd()
+{
+    testsupport::DataDir dir;
+
+    // 1. data: six racers, each saved with its total.
+    ChildReport dataReport;
+    runProgram(dataSession, dataReport);
+    QCOMPARE(dataReport.value(QStringLiteral("row4")), QStringLiteral("4004,5.5,5.5,5.5,60,37.7"));
+    const tables::NouriyokuTable racers = tables::readNouriyoku(tables::NouriyokuReadFile);
+    for (int row = 1; row <= 6; ++row) {
+        QCOMPARE(racers.at(row, tables::Touban), Racers[row - 1][0].toFloat());
+        QCOMPARE(racers.at(row, tables::TotalAbility), Totals[row - 1]);
+    }
+    const QByteArray racerFile = dir.bytes(QStringLiteral("Nouriyoku.Text"));
+
+    // 2. race: registration numbers, weights and F.L values of races 1 and 2.
+    ChildReport raceReport;
+    runProgram(raceSession, raceReport);
+    QCOMPARE(raceReport.value(QStringLiteral("touban1")), QStringLiteral("4001,4002,4003,4004,4005,4006"));
+    QCOMPARE(tables::readCardTable(tables::ToubanFile).at(2, 1), 4006.0f);
+    QCOMPARE(tables::readCardTable(tables::TaijiyuuFile).at(1, 4), 55.0f);
+    QCOMPARE(tables::readCardTable(tables::FLFile).at(1, 6), 2.0f);
+
+    // 3. Sorvane: race 1's order; the others stay undecided.
+    ChildReport sorvaneReport;
+    runProgram(sorvaneSession, sorvaneReport);
+    QCOMPARE(sorvaneReport.value(QStringLiteral("orders")), QStringLiteral("312645,未決定,未決定"));
+    const auto written = folderFiles(dir.path());
+    QCOMPARE(written.value(QStringLiteral("Nouriyoku.Text")), racerFile);
+    QCOMPARE(written.keys(), (QStringList{"FL.Text", "Nouriyoku.Text", "SN.Text", "Taijiyuu.Text", "Touban.Text"}));
+
+    // 4. Mirelda on race 1.
+    ChildReport first;
+    runProgram(mireldaSession(1), first);
+    QCOMPARE(first.value(QStringLiteral("board")), QStringLiteral("1"));
+    // The racers' totals, as whole numbers.
+    QCOMPARE(first.value(QStringLiteral("bases")), QStringLiteral("37,35,33,38,37,28"));
+    // Boat 1: 37 - 7 x 0.35 - (15 - 20) x 0.3 - 0 - 0 - 5.6 + (50 / 15 + 74 / 15 - 0.2) x 0.7
+    // = 36.10; boat 6, with F.L 2 and weight 47, 23.06.
+    QCOMPARE(first.value(QStringLiteral("scores")), QStringLiteral("36,33,30,35,35,23"));
+    QCOMPARE(first.value(QStringLiteral("entrybox")), QStringLiteral("0"));
+    QCOMPARE(first.value(QStringLiteral("race")), QStringLiteral("1R"));
+    QCOMPARE(first.value(QStringLiteral("order")), QStringLiteral("312645"));
+    QCOMPARE(first.value(QStringLiteral("times")), QStringLiteral("9 8 7 9 8 7"));
+    QCOMPARE(first.value(QStringLiteral("boardscores")), QStringLiteral("23 35 35 30 33 36"));
+    // Boat b stands in the lane of its course: the place of its digit in "312645".
+    QCOMPARE(first.value(QStringLiteral("lanes")), QStringLiteral("231564"));
+
+    // The race: 130 steps with 30 ms after each (BOAT SPEED 20). The scores are shifted so
+    // that the best is 55; each step moves a boat 1.5 + (point + 2 x course value - 25) / 15
+    // pixels and its lane's drift up.
+    QCOMPARE(first.value(QStringLiteral("steps")), QStringLiteral("130"));
+    QCOMPARE(first.value(QStringLiteral("pauses")), QStringLiteral("30"));
+    const QList<double> ends = numbers(first.value(QStringLiteral("ends")));
+    const double expected[6][2] = {{540.0, 165.6},   {514.375, 208.6}, {505.39, 125.2},
+                                   {531.622, 287.9}, {527.432, 325.9}, {426.987, 246.4}};
+    for (int b = 0; b < 6; ++b) {
+        QVERIFY2(qAbs(ends[2 * b] - expected[b][0]) < 0.01, qPrintable(QString::number(ends[2 * b])));
+        QVERIFY2(qAbs(ends[2 * b + 1] - expected[b][1]) < 0.01, qPrintable(QString::number(ends[2 * b + 1])));
+    }
+    QCOMPARE(first.value(QStringLiteral("finish")), QStringLiteral("1,4,5,2,3,6"));
+
+    // Mirelda wrote only its coefficients (and made the missing START file, empty).
+    auto afterFirst = folderFiles(dir.path());
+    QCOMPARE(afterFirst.take(QStringLiteral("Start.Text")), QByteArray());
+    QVERIFY(afterFirst.contains(QStringLiteral("KEISUU.Text")));
+    afterFirst.remove(QStringLiteral("KEISUU.Text"));
+    QCOMPARE(afterFirst, written);
+
+    // 5. Mirelda again, on race 2, whose order is undecided: the entry-order box opens, and
+    // the order typed there places the boats for this run only.
+    ChildReport second;
+    runProgram(mireldaSession(2), second);
+    QCOMPARE(second.value(QStringLiteral("bases")), QStringLiteral("28,37,38,33,35,37"));
+    QCOMPARE(second.value(QStringLiteral("entrybox")), QStringLiteral("1"));
+    QCOMPARE(second.value(QStringLiteral("order")), QStringLiteral("654321"));
+    QCOMPARE(second.value(QStringLiteral("lanes")), QStringLiteral("654321"));
+    QCOMPARE(second.value(QStringLiteral("steps")), QStringLiteral("130"));
+    auto afterSecond = folderFiles(dir.path());
+    afterSecond.remove(QStringLiteral("KEISUU.Text"));
+    afterSecond.remove(QStringLiteral("Start.Text"));
+    QCOMPARE(afterSecond, written);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    platform::initApplication(app, QStringLiteral("test"));
+    TestRoad t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "TestRoad.moc"
