@@ -129,6 +129,7 @@ private slots:
     void unconfirmedOrderIsDropped();
     void finishEntry();
     void finishDoesNotCopyLastOrderIntoNewRace();
+    void reopeningEmptiesTheRaceBox_data();
     void reopeningEmptiesTheRaceBox();
     void correctionStores_data();
     void correctionStores();
@@ -429,12 +430,30 @@ void TestSorvaneWindows::finishDoesNotCopyLastOrderIntoNewRace()
 }
 
 // The race box held the focus when the box was last hidden, and the correction box has
-// set another race since: the reopened box must not take orders for that race.
+// set another race since: the reopened box must not take orders for that race, whether the
+// race box still held a race or was already empty.
+void TestSorvaneWindows::reopeningEmptiesTheRaceBox_data()
+{
+    QTest::addColumn<bool>("confirmedFirst");
+    QTest::newRow("race box held a race") << false;
+    QTest::newRow("race box already empty") << true;
+}
+
 void TestSorvaneWindows::reopeningEmptiesTheRaceBox()
 {
+    QFETCH(bool, confirmedFirst);
     Run run;
+    click(dispList()->Command4);
+    QList<QByteArray> expected = Stored;
     Form3* f = openEntry();
     keys("5");
+    if (confirmedFirst) {
+        press(Qt::Key_Return);
+        keys("123456");
+        press(Qt::Key_Return);
+        expected[4] = "123456";
+        QCOMPARE(f->Text1->text(), QString());
+    }
     QTest::keyClick(f->Text1, Qt::Key_E, Qt::AltModifier);
     platform::settle();
     QVERIFY(!f->isVisible());
@@ -449,7 +468,8 @@ void TestSorvaneWindows::reopeningEmptiesTheRaceBox()
     keys("123456");
     press(Qt::Key_Return);
     QCOMPARE(f->Text3->text(), QString("0"));
-    QCOMPARE(run.file(), snFile(Stored));
+    QCOMPARE(run.file(), snFile(expected));
+    QCOMPARE(cell(3), OrderCellText(Stored[2].toStdString()));
 }
 
 void TestSorvaneWindows::correctionStores_data()
