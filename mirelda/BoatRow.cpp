@@ -27,7 +27,8 @@ std::array<platform::Label*, 7> makeBoatLabels(QWidget* parent, const RowPlace& 
 
 void placeScreen(platform::Form* form, int width, int height)
 {
-    form->resize(platform::twips(width), platform::twips(height));
+    // A fixed border: the window cannot be resized or maximised.
+    form->setFixedSize(platform::twips(width), platform::twips(height));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));
