@@ -132,6 +132,7 @@ private slots:
     void layout_data();
     void layout();
     void fixedBorders();
+    void captionsStandAlone();
 
     void courseNextAndBack();
     void timeNextAndRetry();
@@ -395,6 +396,17 @@ void TestForecastScreens::fixedBorders()
         QVERIFY2(w->minimumSize() == w->maximumSize(), qPrintable(w->windowTitle()));
         QCOMPARE(w->size(), w->minimumSize());
     }
+}
+
+// The title bar shows a window's caption and nothing more: a display name pinned for the
+// program would be added to every caption ("タイム入力 — Mirelda").
+void TestForecastScreens::captionsStandAlone()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(shown, QStringLiteral("probe"));
 }
 
 void TestForecastScreens::courseNextAndBack()
