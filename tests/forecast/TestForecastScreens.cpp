@@ -386,7 +386,7 @@ void TestForecastScreens::layout()
     QCOMPARE(w->Command1->geometry(), QRect(px(end), px(2400), px(1215), px(495)));
 }
 
-// Windows with a fixed border: the user cannot resize them.
+// Windows with a fixed single border: the user cannot resize or maximise them.
 void TestForecastScreens::fixedBorders()
 {
     QList<QWidget*> windows{slotOf<Form2>().get(), slotOf<Form6>().get()};
@@ -395,6 +395,8 @@ void TestForecastScreens::fixedBorders()
     for (QWidget* w : windows) {
         QVERIFY2(w->minimumSize() == w->maximumSize(), qPrintable(w->windowTitle()));
         QCOMPARE(w->size(), w->minimumSize());
+        QVERIFY(!(w->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
     }
 }
 
