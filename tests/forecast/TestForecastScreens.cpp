@@ -640,19 +640,24 @@ void TestForecastScreens::correctionNextAndRetry()
 void TestForecastScreens::endStoresNothing_data()
 {
     QTest::addColumn<int>("screen");
-    QTest::newRow("course") << int(Screen::Form30);
-    QTest::newRow("time") << int(Screen::Form10);
-    QTest::newRow("start") << int(Screen::Form13);
-    QTest::newRow("race number") << int(Screen::Form2);
-    QTest::newRow("result") << int(Screen::Form6);
-    QTest::newRow("correction") << int(Screen::Form20);
+    QTest::addColumn<bool>("closed"); // through the title bar instead of END
+    for (bool closed : {false, true}) {
+        const char* how = closed ? " closed" : "";
+        QTest::addRow("course%s", how) << int(Screen::Form30) << closed;
+        QTest::addRow("time%s", how) << int(Screen::Form10) << closed;
+        QTest::addRow("start%s", how) << int(Screen::Form13) << closed;
+        QTest::addRow("race number%s", how) << int(Screen::Form2) << closed;
+        QTest::addRow("result%s", how) << int(Screen::Form6) << closed;
+        QTest::addRow("correction%s", how) << int(Screen::Form20) << closed;
+    }
 }
 
 void TestForecastScreens::endStoresNothing()
 {
     QFETCH(int, screen);
+    QFETCH(bool, closed);
     testsupport::DataDir dir;
-    const int code = testsupport::runExpectingEnd([screen] {
+    const int code = testsupport::runExpectingEnd([screen, closed] {
         openScreen(Screen(screen));
         platform::CommandButton* end = nullptr;
         switch (Screen(screen)) {
@@ -664,7 +669,10 @@ void TestForecastScreens::endStoresNothing()
         default: end = slotOf<Form20>().get()->Command1; break;
         }
         platform::settle();
-        end->click();
+        if (closed)
+            end->window()->close();
+        else
+            end->click();
     });
     QCOMPARE(code, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
