@@ -11,7 +11,7 @@ bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
-  BUILD_DIR=build-asan CMAKE_ARGS="-DMIRELDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug" bash scripts/build.sh
+  BUILD_DIR=build-asan CMAKE_ARGS="-DMIRELDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release" bash scripts/build.sh
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   (cd build-asan && ctest --output-on-failure -j"$jobs")

@@ -18,7 +18,7 @@ const char* const Headings[7] = {" ", "登番", "現勝率", "近勝率", "当�
 DispList::DispList()
 {
     setCaption(QStringLiteral("選手データ"));
-    setTwipsFrame(60, 345, 11880, 8175);
+    setTwipsClient(60, 345, 11880, 8175);
     setBackColor(0x00C0C000);
     setFont(pGothic(12));
 

@@ -8,7 +8,7 @@ namespace data {
 Form20::Form20()
 {
     setCaption(QStringLiteral("Form20"));
-    setTwipsFrame(6345, 5175, 5625, 3330);
+    setTwipsClient(6345, 5175, 5625, 3330);
     setFixedSize(size());
     setBackColor(0x0080C0FF);
     setFont(pGothic(9));

@@ -165,7 +165,9 @@ void Form3::keyPress(int n, int& code)
             ProgramStep step(m_programStep);
             RestoreRow();
         }
-        m_edited = false;
+        // The restore leaves the data-number box as it is: a number edited to another row
+        // still makes the next save copy the row there.
+        m_edited = DataRow(boxValue(DataNoBox)) != currentRow();
         return;
     }
     if (key == 13) {

@@ -27,7 +27,7 @@ constexpr int MethodHeights[3] = {1095, 1095, 1215};
 Form5::Form5()
 {
     setCaption(QStringLiteral("Form5"));
-    setTwipsFrame(2820, 2160, 6780, 5100);
+    setTwipsClient(2820, 2160, 6780, 5100);
     setFixedSize(size());
     setBackColor(Back);
     setFont(pGothic(9));

@@ -13,7 +13,7 @@ namespace data {
 RacerRowBox::RacerRowBox(BoxWindow kind, const QString& designCaption, int width, int height) : m_kind(kind)
 {
     setCaption(designCaption);
-    setTwipsFrame(3150, 4005, width, height);
+    setTwipsClient(3150, 4005, width, height);
     setFixedSize(size());
     setBackColor(BoxBack);
     setFont(platform::vbFont(QString::fromUtf8(platform::MsPGothic), 12, true));

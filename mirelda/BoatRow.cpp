@@ -27,7 +27,10 @@ std::array<platform::Label*, 7> makeBoatLabels(QWidget* parent, const RowPlace& 
 
 void placeScreen(platform::Form* form, int width, int height)
 {
-    form->resize(platform::twips(width), platform::twips(height));
+    // A fixed single border: no resizing, and a title bar with the close box only.
+    form->setFixedSize(platform::twips(width), platform::twips(height));
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                         | Qt::WindowCloseButtonHint);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         form->move(area.center() - QPoint(form->width() / 2, form->height() / 2));

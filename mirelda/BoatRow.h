@@ -31,7 +31,7 @@ struct RowPlace {
 
 // Label1..Label6 at index 1..6, centred, in the boat colours.
 std::array<platform::Label*, 7> makeBoatLabels(QWidget* parent, const RowPlace& place);
-// Sizes the window's client area in twips and centres it on the screen.
+// Sizes the window's client area in twips, fixed, and centres it on the screen.
 void placeScreen(platform::Form* form, int width, int height);
 
 // Text1..Text6 at index 1..6 that only show a value: light cyan, centred, 20.25 bold,

@@ -92,7 +92,7 @@ CoefficientPicker::CoefficientPicker(Picker which) : m_member(pickerMember(which
     for (int i = 0; i < 11; ++i) {
         const PickerValue& v = (*m_member.values)[size_t(i)];
         auto* l = new platform::Label(QString::fromUtf8(v.caption), this);
-        l->setBackColor(PickerUnmarked);
+        l->setBackColor(PickerDesign); // every opening marks them afresh
         l->setFontSpec(gothic(), 18, true);
         l->setAlignment(m_member.centredValues ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         l->setGeometry(i % 2 == 0 ? 40 : 210, 134 + i * 28, 150, 34);

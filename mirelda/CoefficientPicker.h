@@ -42,6 +42,7 @@ const PickerMember& pickerMember(Picker p);
 
 inline constexpr quint32 PickerMarked = 0x000080FF;
 inline constexpr quint32 PickerUnmarked = 0x00FFFF80;
+inline constexpr quint32 PickerDesign = 0x00FFFF00; // the value labels before the first opening
 
 class CoefficientPicker : public platform::Form {
     Q_OBJECT

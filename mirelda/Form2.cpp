@@ -70,6 +70,9 @@ Form2::Form2()
 
     setTabOrder(Text7, Command1);
     setTabOrder(Command1, Command2);
+
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(); };
 }
 
 void Form2::LoadAndShow()

@@ -117,6 +117,8 @@ Form3::Form3()
     Command8->onClick = [this] { leaveClearing(Screen::Form10); };
     Command10->onClick = [] { openScreen(Screen::Form70); };
     Command3->onClick = [] { platform::endProgram(); };
+    // Closed through its title bar the board would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(); };
     Command7->onClick = [] { openScreen(Screen::Form50); };
 }
 

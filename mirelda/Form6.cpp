@@ -59,6 +59,9 @@ Form6::Form6()
 
     setTabOrder(Command1, Command3);
     setTabOrder(Command3, Command2);
+
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(); };
 }
 
 void Form6::LoadAndShow()

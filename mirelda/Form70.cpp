@@ -39,6 +39,14 @@ constexpr int GridTop = RowTop + 6 * RowStep + 60;
 
 const bool registered = registerForm<Form70>(Screen::Form70);
 
+// A text the lookup writes shows from its start, the caret before the first character, so
+// that a long note shows its first codes.
+void showFromStart(platform::TextBox* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
 platform::TextBox* box(QWidget* parent, double points, bool bold)
 {
     auto* t = new platform::TextBox(parent);
@@ -63,7 +71,7 @@ Form70::Form70() : m_db(std::make_unique<notesdb::NotesDatabase>(DataFolder::res
     Label1 = new platform::Label(QStringLiteral("レースＮＯ"), this);
     Label1->setBackColor(0x00FFFF00);
     Label1->setFontSpec(Gothic, 15.75, true);
-    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     platform::placeTwips(Label1, 3360, 120, 1800, 480);
 
     TextRN = box(this, 18, true);
@@ -83,7 +91,7 @@ Form70::Form70() : m_db(std::make_unique<notesdb::NotesDatabase>(DataFolder::res
     Label3 = new platform::Label(QStringLiteral("レースＮｏを入れてEnter"), this);
     Label3->setBackColor(0x0080FFFF);
     Label3->setFontSpec(Gothic, 12, true);
-    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     platform::placeTwips(Label3, 6960, 180, 3360, 360);
 
     for (int k = 0; k < 6; ++k) {
@@ -213,7 +221,7 @@ void Form70::LookUpNotes()
     const auto& s = state();
     const int r = platform::roundHalfEven(s.RaceNo, 0, 13);
     for (int k = 1; k <= 6; ++k)
-        TextTou[size_t(k - 1)]->setText(platform::shortestText(s.ToubanList.at(r, k)));
+        showFromStart(TextTou[size_t(k - 1)], platform::shortestText(s.ToubanList.at(r, k)));
     bool warned = false;
     bool ok = refreshData(&warned);
     for (int k = 1; k <= 6 && ok; ++k) {
@@ -221,11 +229,11 @@ void Form70::LookUpNotes()
         if (!m_db->seek(touban)) {
             ok = refreshData(&warned);
             m_db->moveFirst();
-            TextNA[size_t(k - 1)]->setText(QStringLiteral("登番一致なし"));
-            TextTOKU[size_t(k - 1)]->setText(QStringLiteral("選手（データ）を追加"));
+            showFromStart(TextNA[size_t(k - 1)], QStringLiteral("登番一致なし"));
+            showFromStart(TextTOKU[size_t(k - 1)], QStringLiteral("選手（データ）を追加"));
         } else {
-            TextNA[size_t(k - 1)]->setText(m_db->field(QStringLiteral("Namae")).value_or(QString()));
-            TextTOKU[size_t(k - 1)]->setText(m_db->field(QStringLiteral("Tokucyo")).value_or(QString()));
+            showFromStart(TextNA[size_t(k - 1)], m_db->field(QStringLiteral("Namae")).value_or(QString()));
+            showFromStart(TextTOKU[size_t(k - 1)], m_db->field(QStringLiteral("Tokucyo")).value_or(QString()));
             m_db->moveFirst();
         }
     }

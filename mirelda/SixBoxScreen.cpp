@@ -136,6 +136,8 @@ SixBoxScreen::SixBoxScreen(SixBoxKind kind) : look(lookOf(kind))
     Command1->setFontSpec(QString::fromUtf8(platform::MsPGothic), 15.75, true);
     platform::placeTwips(Command1, look.endLeft, 2400, 1215, 495);
     Command1->onClick = [] { platform::endProgram(); }; // nothing is stored
+    // Closed through its title bar the screen would leave only the disabled title window.
+    onCloseRequest = [] { platform::endProgram(); };
 
     // Enter moves on by the tab order: box k to box k + 1, box 6 to Next.
     QWidget* afterNext1 = look.endBeforeCommand3 ? static_cast<QWidget*>(Command1) : Command3;

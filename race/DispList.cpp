@@ -53,7 +53,7 @@ DispList::DispList()
 {
     g_list = this;
     setCaption(QStringLiteral("RaceData"));
-    setTwipsFrame(15, 330, 11940, 8205);
+    setTwipsClient(15, 330, 11940, 8205);
     setBackColor(0x00C0C000);
     {
         // The fore colour is the window's own; buttons and grid keep their black text.

@@ -45,6 +45,10 @@ void Form3::LoadAndShow()
     dispList()->setFormEnabled(false);
     ReloadWorkingCopy();
     m_orderRace = 0;
+    // The race here is the one in the race box: a race the correction box was opened for
+    // since must not carry over, also when the box is already empty and emptying it again
+    // changes nothing.
+    state().RaceNo = platform::toSingle(platform::leadingNumber(Text1->text()));
     platform::setFocus(Text1);
 }
 

@@ -239,6 +239,29 @@ void Form::showMaximizedForm()
 
 void Form::refreshNow() { repaint(); }
 
+bool Form::event(QEvent* e)
+{
+    // The window that last took the front while it could take input.
+    static QPointer<Form> lastActive;
+    if (e->type() == QEvent::WindowActivate) {
+        if (isEnabled() && m_formEnabled) {
+            lastActive = this;
+        } else if (lastActive && lastActive != this && lastActive->isVisible()) {
+            QPointer<Form> back = lastActive;
+            QMetaObject::invokeMethod(
+                this,
+                [back] {
+                    if (back && back->isVisible()) {
+                        back->raise();
+                        back->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return QWidget::event(e);
+}
+
 void Form::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && onClick)

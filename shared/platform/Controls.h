@@ -79,6 +79,9 @@ public:
     void moveFocus(bool next) { focusNextPrevChild(next); }
 
 protected:
+    // A disabled window that the window manager brings to the front (a click on it) hands the
+    // front back to the window that was active before, as a disabled window takes no input.
+    bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -22,8 +22,8 @@ QString g_programName = QStringLiteral("Mirelda");
 void initApplication(QApplication& app, const QString& programName)
 {
     g_programName = programName;
+    // No display name: the window system would append it to every window's caption.
     app.setApplicationName(programName);
-    app.setApplicationDisplayName(programName);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
     installFontSubstitutions();

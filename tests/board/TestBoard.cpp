@@ -784,6 +784,7 @@ void TestBoard::endButtons()
 {
     boardForm()->LoadAndShow();
     QCOMPARE(testsupport::runExpectingEnd([] { boardForm()->Command3->click(); }), 0);
+    QCOMPARE(testsupport::runExpectingEnd([] { boardForm()->close(); }), 0); // through the title bar
     boxForm()->LoadAndShow();
     QCOMPARE(testsupport::runExpectingEnd([] { boxForm()->Command1->click(); }), 0);
 }

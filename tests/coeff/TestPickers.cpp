@@ -184,6 +184,8 @@ void TestPickers::members()
     QCOMPARE(p->Text1->font().bold(), boldText);
     QCOMPARE(p->Label[0]->text(), first);
     QCOMPARE(p->Label[10]->text(), last);
+    for (platform::Label* l : p->Label) // not opened yet: the design colour
+        QCOMPARE(backOf(l), platform::vbColor(PickerDesign));
     // Even indices in the left column, odd ones on the right; index 0 at the top.
     QVERIFY(p->Label[1]->x() > p->Label[0]->x());
     QCOMPARE(p->Label[2]->x(), p->Label[0]->x());

@@ -243,6 +243,12 @@ void TestVenue::startUpOpensVenueScreen()
             red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
         }
     QVERIFY2(red > 50, qPrintable(QString::number(red)));
+    // A click on the disabled title window does not bring it over the venue screen.
+    testsupport::showActive(f);
+    title->activateWindow();
+    QApplication::setActiveWindow(title);
+    platform::settle();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(f));
     QCOMPARE(f->Label6->text(), QString("1"));
     QCOMPARE(f->Label7->text(), QString("1"));
     QCOMPARE(f->Text1->text(), QString());

@@ -57,6 +57,7 @@ private slots:
     void dataNumberPastRacers();
     void duplicateColours();
     void restore();
+    void restoreKeepsAnEditedNumber();
     void entryAfterCorrectionHasNoRow();
 
 private:
@@ -355,6 +356,28 @@ void TestDataCorrection::restore()
     QCOMPARE(focused(), f->Command1);
     click(f->Command1);
     QCOMPARE(dir.bytes(RacerFileName), file);
+}
+
+// "n" refills the value boxes but not the data number: one edited to another row still
+// has 訂正終了 copy the shown row there.
+void TestDataCorrection::restoreKeepsAnEditedNumber()
+{
+    testsupport::DataDir dir;
+    const QByteArray file = racerFile({{3, {4321, 6.5f, 7, 6, 40, 38.2f, 0}}}, '\x5A');
+    dir.write(RacerFileName, file);
+    Form3* f = openCorrection(1, 3, 2);
+    click(f->box(0));
+    key(Qt::Key_Space);
+    type("7");
+    click(f->box(2));
+    key(Qt::Key_Space);
+    type("9");
+    type("n");
+    QCOMPARE(boxTexts(f), (QStringList{"7", "4321", "6.5", "7", "6", "40", "38.2"}));
+    click(f->Command1);
+    const QByteArray now = dir.bytes(RacerFileName);
+    QCOMPARE(storedRow(now, 7), (Row{4321, 6.5f, 7, 6, 40, 38.2f, 0}));
+    QCOMPARE(records(now, 15, 21), records(file, 15, 21)); // row 3 as it was
 }
 
 void TestDataCorrection::entryAfterCorrectionHasNoRow()

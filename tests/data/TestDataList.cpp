@@ -35,6 +35,7 @@ private slots:
     void entryBoxRoutes_data();
     void entryBoxRoutes();
     void endOnList();
+    void windowsHoldTheirControls();
 };
 
 void TestDataList::methodWindow()
@@ -289,6 +290,34 @@ void TestDataList::endOnList()
     testsupport::DataDir dir;
     startAt(1);
     QCOMPARE(testsupport::runExpectingEnd([] { click(dispList()->Command1); }), 0);
+}
+
+// The sizes of data's windows are their inside: every control lies within it, down to the
+// notice under the list, the last hint of the entry box and the frame of 訂正終了.
+void TestDataList::windowsHoldTheirControls()
+{
+    testsupport::DataDir dir;
+    startAt(3);
+    openEntryBox();
+    const QList<QWidget*> windows = {form5(), dispList(), form20(), form2(), form3()};
+    for (QWidget* w : windows) {
+        const QRect inside = w->rect();
+        for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow())
+                continue;
+            if (!inside.contains(c->geometry()))
+                QFAIL(qPrintable(QStringLiteral("%1: a control at %2,%3 %4x%5 reaches past %6x%7")
+                                     .arg(w->windowTitle())
+                                     .arg(c->x()).arg(c->y()).arg(c->width()).arg(c->height())
+                                     .arg(inside.width()).arg(inside.height())));
+        }
+    }
+    // The designer's sizes, in pixels of 15 twips.
+    QCOMPARE(form5()->size(), QSize(452, 340));
+    QCOMPARE(dispList()->size(), QSize(792, 545));
+    QCOMPARE(form20()->size(), QSize(375, 222));
+    QCOMPARE(form2()->size(), QSize(585, 250));
+    QCOMPARE(form3()->size(), QSize(534, 185));
 }
 
 int main(int argc, char** argv)

@@ -129,6 +129,10 @@ private slots:
     void labelClicks();
     void openingEmptiesTheRow_data();
     void openingEmptiesTheRow();
+    void layout_data();
+    void layout();
+    void fixedBorders();
+    void captionsStandAlone();
 
     void courseNextAndBack();
     void timeNextAndRetry();
@@ -324,6 +328,87 @@ void TestForecastScreens::openingEmptiesTheRow()
     }
     QCOMPARE(QApplication::focusWidget(), w->box(1));
     checkColours(w, 1);
+}
+
+// Pixels of a twips value, as the windows are laid out (15 twips a pixel).
+int px(int t) { return int(std::lround(t / 15.0)); }
+
+void TestForecastScreens::layout_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("width"); // client area, twips
+    QTest::addColumn<int>("box1");  // left of box 1 (at the right)
+    QTest::addColumn<int>("box6");
+    QTest::addColumn<int>("label1");
+    QTest::addColumn<int>("labelWidth");
+    QTest::addColumn<QString>("label3");
+    QTest::addColumn<int>("next");
+    QTest::addColumn<QString>("command3");
+    QTest::addColumn<int>("command3Left");
+    QTest::addColumn<int>("command3Width");
+    QTest::addColumn<int>("end");
+    QTest::newRow("time") << int(Time) << 7995 << 6720 << 1320 << 6840 << 735 << "３号艇" << 6480 << "再入力(&R)"
+                          << 4560 << 1335 << 2880;
+    QTest::newRow("start") << int(Start) << 7995 << 6720 << 1320 << 6840 << 735 << "３号艇" << 6480 << "再入力(&R)"
+                           << 4560 << 1335 << 2880;
+    QTest::newRow("course") << int(Course) << 8220 << 6960 << 1560 << 6960 << 975 << "３コース" << 6480
+                            << "戻る(&M)" << 2760 << 1215 << 4680;
+    QTest::newRow("correction") << int(Hosei) << 8220 << 6960 << 1560 << 7080 << 735 << "３号艇" << 6720
+                                << "再入力(&R)" << 4560 << 1335 << 2760;
+}
+
+void TestForecastScreens::layout()
+{
+    QFETCH(int, kind);
+    QFETCH(int, width);
+    QFETCH(int, box1);
+    QFETCH(int, box6);
+    QFETCH(int, label1);
+    QFETCH(int, labelWidth);
+    QFETCH(QString, label3);
+    QFETCH(int, next);
+    QFETCH(QString, command3);
+    QFETCH(int, command3Left);
+    QFETCH(int, command3Width);
+    QFETCH(int, end);
+    SixBoxScreen* w = openRow(kind);
+    QCOMPARE(w->size(), QSize(px(width), px(3150)));
+    QCOMPARE(w->box(1)->geometry(), QRect(px(box1), px(720), px(975), px(540)));
+    QCOMPARE(w->box(6)->geometry().left(), px(box6));
+    QCOMPARE(w->BoxLabel[1]->geometry(), QRect(px(label1), px(120), px(labelWidth), px(375)));
+    QCOMPARE(w->BoxLabel[3]->text(), label3);
+    QCOMPARE(w->Command2->text(), QStringLiteral("次へ(&N)"));
+    QCOMPARE(w->Command2->geometry(), QRect(px(next), px(2400), px(1095), px(495)));
+    QCOMPARE(w->Label7->geometry(), QRect(px(next - 120), px(2280), px(1335), px(735)));
+    QCOMPARE(w->Command3->text(), command3);
+    QCOMPARE(w->Command3->geometry(), QRect(px(command3Left), px(2400), px(command3Width), px(495)));
+    QCOMPARE(w->Command1->text(), QStringLiteral("END(&X)"));
+    QCOMPARE(w->Command1->geometry(), QRect(px(end), px(2400), px(1215), px(495)));
+}
+
+// Windows with a fixed single border: the user cannot resize or maximise them.
+void TestForecastScreens::fixedBorders()
+{
+    QList<QWidget*> windows{slotOf<Form2>().get(), slotOf<Form6>().get()};
+    for (int kind : {Time, Start, Course, Hosei})
+        windows << screenOf(kind);
+    for (QWidget* w : windows) {
+        QVERIFY2(w->minimumSize() == w->maximumSize(), qPrintable(w->windowTitle()));
+        QCOMPARE(w->size(), w->minimumSize());
+        QVERIFY(!(w->windowFlags() & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+    }
+}
+
+// The title bar shows a window's caption and nothing more: a display name pinned for the
+// program would be added to every caption ("タイム入力 — Mirelda").
+void TestForecastScreens::captionsStandAlone()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("probe"));
+    const QString shown = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(shown, QStringLiteral("probe"));
 }
 
 void TestForecastScreens::courseNextAndBack()
@@ -555,19 +640,24 @@ void TestForecastScreens::correctionNextAndRetry()
 void TestForecastScreens::endStoresNothing_data()
 {
     QTest::addColumn<int>("screen");
-    QTest::newRow("course") << int(Screen::Form30);
-    QTest::newRow("time") << int(Screen::Form10);
-    QTest::newRow("start") << int(Screen::Form13);
-    QTest::newRow("race number") << int(Screen::Form2);
-    QTest::newRow("result") << int(Screen::Form6);
-    QTest::newRow("correction") << int(Screen::Form20);
+    QTest::addColumn<bool>("closed"); // through the title bar instead of END
+    for (bool closed : {false, true}) {
+        const char* how = closed ? " closed" : "";
+        QTest::addRow("course%s", how) << int(Screen::Form30) << closed;
+        QTest::addRow("time%s", how) << int(Screen::Form10) << closed;
+        QTest::addRow("start%s", how) << int(Screen::Form13) << closed;
+        QTest::addRow("race number%s", how) << int(Screen::Form2) << closed;
+        QTest::addRow("result%s", how) << int(Screen::Form6) << closed;
+        QTest::addRow("correction%s", how) << int(Screen::Form20) << closed;
+    }
 }
 
 void TestForecastScreens::endStoresNothing()
 {
     QFETCH(int, screen);
+    QFETCH(bool, closed);
     testsupport::DataDir dir;
-    const int code = testsupport::runExpectingEnd([screen] {
+    const int code = testsupport::runExpectingEnd([screen, closed] {
         openScreen(Screen(screen));
         platform::CommandButton* end = nullptr;
         switch (Screen(screen)) {
@@ -579,7 +669,10 @@ void TestForecastScreens::endStoresNothing()
         default: end = slotOf<Form20>().get()->Command1; break;
         }
         platform::settle();
-        end->click();
+        if (closed)
+            end->window()->close();
+        else
+            end->click();
     });
     QCOMPARE(code, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());

@@ -218,6 +218,19 @@ private slots:
         QCOMPARE(n.form->DBGrid1->currentIndex().row(), 0);
     }
 
+    // A box filled by the lookup shows the start of its text, as a note longer than its box
+    // holds its first codes at the left; the caret does not drag it to the end.
+    void filledBoxesShowTheirStart()
+    {
+        Notes n("sensyu-jet4.mdb", 1);
+        n.race(1, {4156, 4012, 3456, 4156, 3001, 3815});
+        n.enter();
+        QCOMPARE(n.form->TextTOKU[0]->text(), LongNote);
+        for (auto* boxes : {&n.form->TextTou, &n.form->TextNA, &n.form->TextTOKU})
+            for (platform::TextBox* b : *boxes)
+                QCOMPARE(b->cursorPosition(), 0);
+    }
+
     // The race typed here stays the race of the run once the window is closed.
     void raceNumberOutlivesTheWindow()
     {
@@ -374,6 +387,11 @@ private slots:
         QCOMPARE(f->Label1->text(), QString("レースＮＯ"));
         QCOMPARE(f->Label2->text(), QString("R"));
         QCOMPARE(f->Label3->text(), QString("レースＮｏを入れてEnter"));
+        // Of the race box's labels only "R" is centred; the other two keep the left edge.
+        QCOMPARE(f->Label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(f->Label3->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        QCOMPARE(f->Label2->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(f->TextRN->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
         QCOMPARE(f->TextRN->palette().color(QPalette::Base), platform::vbColor(0x00FFFF00));
         QCOMPARE(f->TextRN->font().pixelSize(), 24);
         QVERIFY(f->TextRN->font().bold());

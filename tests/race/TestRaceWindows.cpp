@@ -198,6 +198,7 @@ void TestRaceWindows::startShowsHeadingsAndIgnoresClicks()
     QCOMPARE(m_title->windowTitle(), QString("RaceTitle"));
     QVERIFY(m_title->isVisible() && m_title->formEnabled());
     QCOMPARE(d->windowTitle(), QString("RaceData"));
+    QCOMPARE(d->size(), QSize(796, 547)); // 11940 x 8205 twips inside, as the other windows
     QCOMPARE(d->Label1->caption(), QString("データ"));
     QCOMPARE(d->GridList->rows(), 14);
     QCOMPARE(d->GridList->cols(), 7);

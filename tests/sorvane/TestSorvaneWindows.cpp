@@ -9,8 +9,10 @@
 #include <State.h>
 #include <Windows.h>
 #include <platform/Runtime.h>
+#include <platform/Vb.h>
 
 #include <QApplication>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -116,6 +118,8 @@ class TestSorvaneWindows : public QObject {
     Q_OBJECT
 private slots:
     void titleWindowPausesWithoutBlocking();
+    void looksAsGiven_data();
+    void looksAsGiven();
     void listShowsOrdersOnlyWhenAsked();
     void clearSetsEveryRaceUndecided();
     void entryConfirmsOrders_data();
@@ -129,6 +133,7 @@ private slots:
     void unconfirmedOrderIsDropped();
     void finishEntry();
     void finishDoesNotCopyLastOrderIntoNewRace();
+    void reopeningEmptiesTheRaceBox_data();
     void reopeningEmptiesTheRaceBox();
     void correctionStores_data();
     void correctionStores();
@@ -155,6 +160,104 @@ void TestSorvaneWindows::titleWindowPausesWithoutBlocking()
     QVERIFY(title.isVisible() && title.isEnabled());
     QCOMPARE(dispList()->windowTitle(), QString("進入"));
     unloadWindows();
+}
+
+// Place, colours, font and caption of every control of the three windows, in the window
+// designer's units.
+void TestSorvaneWindows::looksAsGiven_data()
+{
+    QTest::addColumn<int>("window"); // 0 the list, 3 the entry box, 4 the correction box
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<qint64>("back"); // -1: not checked
+    QTest::addColumn<qint64>("fore");
+    QTest::addColumn<double>("points"); // 0: not checked
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("text"); // null: not checked
+    const qint64 no = -1;
+    QTest::newRow("list Label1") << 0 << "Label1" << QRect(600, 120, 1455, 495) << qint64(0x0000C0C0) << no << 18.0 << true << "進入";
+    QTest::newRow("list GridList") << 0 << "GridList" << QRect(960, 840, 2775, 4455) << no << no << 0.0 << false << QString();
+    QTest::newRow("list Command3") << 0 << "Command3" << QRect(4680, 840, 1455, 495) << no << no << 11.25 << true << "進入入力(&S)";
+    QTest::newRow("list Command4") << 0 << "Command4" << QRect(6720, 840, 1695, 495) << no << no << 11.25 << true << "進入表示(&D)";
+    QTest::newRow("list Label2") << 0 << "Label2" << QRect(4440, 3000, 4215, 495) << qint64(0x000080FF) << no << 15.75 << true
+                                 << "進入固定は \"0\" を入力";
+    QTest::newRow("list Command9") << 0 << "Command9" << QRect(240, 5520, 1695, 495) << no << no << 11.25 << true << "進入クリア(&C)";
+    QTest::newRow("list Command1") << 0 << "Command1" << QRect(7440, 5760, 1215, 495) << qint64(0x00E0E0E0) << no << 14.25 << true << "END(&X)";
+    for (int w : {3, 4}) {
+        const QString n = w == 3 ? "entry " : "correction ";
+        auto row = [&](const char* control) -> QTestData& {
+            return QTest::newRow(qPrintable(n + control)) << w << QString(control);
+        };
+        row("Label1") << QRect(360, 120, 735, 495) << qint64(0x0080FF80) << no << 12.0 << true << "レースＮＯ";
+        row("Text1") << QRect(360, 840, 855, 495) << qint64(0x00FFFF80) << no << 18.0 << false << QString();
+        row("Label2") << QRect(1560, 240, 855, 375) << qint64(0x0080FFFF) << qint64(0) << 14.25 << true << "進入";
+        row("Text2") << QRect(1680, 840, 3495, 615) << qint64(0x00FFFF80) << no << 20.25 << false << QString();
+        row("Label4") << QRect(1680, 1560, 3255, 375) << qint64(0x00800000) << qint64(0x0000FFFF) << 15.75 << true
+                      << (w == 3 ? "\"SPACE\" は クリア" : "\"SPACE\" は  クリア");
+        row("Label3") << QRect(3360, 2040, 1935, 735) << qint64(0x000000FF) << no << 0.0 << false << QString();
+        row("Command1") << QRect(3480, 2160, 1695, 495) << qint64(0x000000FF) << no << 12.0 << true
+                        << (w == 3 ? "入力終了(&E)" : "訂正終了(&E)");
+        row("Command2") << (w == 3 ? QRect(1680, 2160, 1215, 495) : QRect(1440, 2160, 1335, 495)) << no << no << 14.25 << true
+                        << "END(&X)";
+    }
+    QTest::newRow("entry Text3") << 3 << "Text3" << QRect(480, 1560, 615, 495) << qint64(0x00FFFF80) << no << 15.75 << true << QString();
+}
+
+void TestSorvaneWindows::looksAsGiven()
+{
+    QFETCH(int, window);
+    QFETCH(QString, control);
+    QFETCH(QRect, twips);
+    QFETCH(qint64, back);
+    QFETCH(qint64, fore);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QString, text);
+    Run run;
+    DispList* d = dispList();
+    QMap<QString, QWidget*> controls;
+    if (window == 0) {
+        controls = {{"Label1", d->Label1}, {"GridList", d->GridList}, {"Command3", d->Command3}, {"Command4", d->Command4},
+                    {"Label2", d->Label2}, {"Command9", d->Command9}, {"Command1", d->Command1}};
+    } else {
+        OrderBox* b = window == 3 ? static_cast<OrderBox*>(form3()) : form4();
+        controls = {{"Label1", b->Label1}, {"Text1", b->Text1},   {"Label2", b->Label2},     {"Text2", b->Text2},
+                    {"Label4", b->Label4}, {"Label3", b->Label3}, {"Command1", b->Command1}, {"Command2", b->Command2}};
+        if (window == 3)
+            controls.insert("Text3", form3()->Text3);
+    }
+    QWidget* w = controls.value(control);
+    QVERIFY(w);
+    auto px = [](int t) { return platform::twips(t); };
+    QCOMPARE(w->geometry(), QRect(px(twips.x()), px(twips.y()), px(twips.width()), px(twips.height())));
+    if (back >= 0) {
+        const QPalette::ColorRole role = qobject_cast<QLineEdit*>(w) ? QPalette::Base
+                                         : qobject_cast<QPushButton*>(w) ? QPalette::Button
+                                                                          : QPalette::Window;
+        QCOMPARE(w->palette().color(role), platform::vbColor(quint32(back)));
+    }
+    if (fore >= 0)
+        QCOMPARE(w->palette().color(QPalette::WindowText), platform::vbColor(quint32(fore)));
+    if (points > 0) {
+        QCOMPARE(w->font().pixelSize(), int(points * 4 / 3 + 0.5));
+        QCOMPARE(w->font().bold(), bold);
+        QCOMPARE(w->font().family(), QString::fromUtf8(platform::MsPGothic));
+    }
+    if (!text.isNull()) {
+        if (auto* b = qobject_cast<QPushButton*>(w))
+            QCOMPARE(b->text(), text);
+        else
+            QCOMPARE(static_cast<QLabel*>(w)->text(), text);
+    }
+    if (window != 0) {
+        OrderBox* b = window == 3 ? static_cast<OrderBox*>(form3()) : form4();
+        QCOMPARE(b->palette().color(QPalette::Window), platform::vbColor(0x00800000));
+        QCOMPARE(b->size(), QSize(px(5445), px(2925)));
+        QCOMPARE(b->pos(), window == 3 ? QPoint(px(4515), px(4440)) : QPoint(px(4530), px(4425)));
+    } else {
+        QCOMPARE(d->palette().color(QPalette::Window), platform::vbColor(0x00C0C000));
+        QCOMPARE(d->size(), QSize(px(9435), px(6990)));
+    }
 }
 
 void TestSorvaneWindows::listShowsOrdersOnlyWhenAsked()
@@ -429,12 +532,30 @@ void TestSorvaneWindows::finishDoesNotCopyLastOrderIntoNewRace()
 }
 
 // The race box held the focus when the box was last hidden, and the correction box has
-// set another race since: the reopened box must not take orders for that race.
+// set another race since: the reopened box must not take orders for that race, whether the
+// race box still held a race or was already empty.
+void TestSorvaneWindows::reopeningEmptiesTheRaceBox_data()
+{
+    QTest::addColumn<bool>("confirmedFirst");
+    QTest::newRow("race box held a race") << false;
+    QTest::newRow("race box already empty") << true;
+}
+
 void TestSorvaneWindows::reopeningEmptiesTheRaceBox()
 {
+    QFETCH(bool, confirmedFirst);
     Run run;
+    click(dispList()->Command4);
+    QList<QByteArray> expected = Stored;
     Form3* f = openEntry();
     keys("5");
+    if (confirmedFirst) {
+        press(Qt::Key_Return);
+        keys("123456");
+        press(Qt::Key_Return);
+        expected[4] = "123456";
+        QCOMPARE(f->Text1->text(), QString());
+    }
     QTest::keyClick(f->Text1, Qt::Key_E, Qt::AltModifier);
     platform::settle();
     QVERIFY(!f->isVisible());
@@ -449,7 +570,8 @@ void TestSorvaneWindows::reopeningEmptiesTheRaceBox()
     keys("123456");
     press(Qt::Key_Return);
     QCOMPARE(f->Text3->text(), QString("0"));
-    QCOMPARE(run.file(), snFile(Stored));
+    QCOMPARE(run.file(), snFile(expected));
+    QCOMPARE(cell(3), OrderCellText(Stored[2].toStdString()));
 }
 
 void TestSorvaneWindows::correctionStores_data()
