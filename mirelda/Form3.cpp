@@ -37,6 +37,18 @@ void showText(platform::TextBox* box, const QString& text)
     box->setCursorPosition(0);
 }
 
+bool isPlain(const QImage& picture)
+{
+    if (picture.isNull())
+        return false;
+    const QRgb first = picture.pixel(0, 0);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
 platform::CommandButton* button(QWidget* parent, const QString& caption, int left, int top, int width, int height)
 {
     auto* b = new platform::CommandButton(caption, parent);
@@ -51,7 +63,14 @@ Form3::Form3()
     assets::initAssets();
     setCaption(QStringLiteral("Mirelda"));
     setFont(platform::vbFont(QString::fromUtf8(platform::MsGothic), 9));
-    m_ground = QPixmap(QString::fromLatin1(assets::BoardBackground));
+    // A background of one plain colour is painted as that colour: the board need not keep a
+    // picture of a whole screen in memory for it.
+    const QImage ground(QString::fromLatin1(assets::BoardBackground));
+    m_groundSize = ground.size();
+    if (isPlain(ground))
+        m_groundColor = ground.pixelColor(0, 0);
+    else
+        m_ground = QPixmap::fromImage(ground);
 
     for (int k = 0; k < 6; ++k) {
         Main[size_t(k)] = new platform::Picture(this);
@@ -246,7 +265,10 @@ void Form3::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), platform::vbColor(0x00C00000));
-    p.drawPixmap(0, 0, m_ground);
+    if (m_ground.isNull())
+        p.fillRect(QRect(QPoint(0, 0), m_groundSize), m_groundColor);
+    else
+        p.drawPixmap(0, 0, m_ground);
 }
 
 } // namespace mirelda

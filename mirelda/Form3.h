@@ -65,7 +65,9 @@ private:
     void leaveClearing(Screen next);
     void setButtonsVisible(std::initializer_list<platform::CommandButton*> buttons, bool visible);
 
-    QPixmap m_ground;
+    QPixmap m_ground;  // the background picture, unless it is one plain colour
+    QColor m_groundColor;
+    QSize m_groundSize;
     board::RaceClock m_clock;
 };
 

@@ -259,6 +259,17 @@ bool Form::event(QEvent* e)
                 Qt::QueuedConnection);
         }
     }
+    if (e->type() == QEvent::Hide && !e->spontaneous() && isWindow()) {
+        // A hidden window gives back its native window and the pixels of its contents (a
+        // whole screen of them for a maximised one); shown again, it makes them anew.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isHidden() && testAttribute(Qt::WA_WState_Created))
+                    destroy(true, true);
+            },
+            Qt::QueuedConnection);
+    }
     return QWidget::event(e);
 }
 

@@ -1,6 +1,8 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFile>
 #include <QTimer>
 
@@ -23,12 +25,22 @@ void reportIdleAndQuitIfProbed()
 {
     if (!qEnvironmentVariableIsSet("MIRELDA_PROBE_IDLE"))
         return;
-    // A zero timer fires once every queued event (paints, focus, layout) has been handled.
-    QTimer::singleShot(0, [] {
-        std::printf("idle %ld\n", peakMemoryKb());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+    // Idle: every shown window is on the screen (a window system exposes a window some time
+    // after it is shown) and the events queued meanwhile, its painting among them, are done.
+    auto* check = new QTimer(QCoreApplication::instance());
+    check->setInterval(1);
+    QObject::connect(check, &QTimer::timeout, check, [check] {
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && !w->isExposed())
+                return;
+        check->stop();
+        QTimer::singleShot(0, [] {
+            std::printf("idle %ld\n", peakMemoryKb());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     });
+    check->start();
 }
 
 } // namespace platform

@@ -1,5 +1,5 @@
 // Start-up measurement: with MIRELDA_PROBE_IDLE set, a program reports on standard output
-// once its first screen is shown and the event queue has run dry, then ends. Used by the
+// once its first screen is on the screen and the event queue has run dry, then ends. Used by the
 // benchmark, which times the process from its start to that line.
 #pragma once
 
