@@ -1,6 +1,6 @@
 #!/bin/sh
 # Re-renders every PNG of this folder from the SVG sources in src/.
-# Needs rsvg-convert (librsvg2-bin) and the DejaVu Sans and Nimbus Sans fonts.
+# Needs rsvg-convert (librsvg2-bin), ImageMagick and the DejaVu Sans and Nimbus Sans fonts.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 src="$here/src"
@@ -14,6 +14,10 @@ render() { # svg width height png
 render "$src/title.svg" 201 169 title.png
 render "$src/emblem.svg" 49 49 emblem.png
 render "$src/board_background.svg" 1920 1200 board_background.png
+# The board ground is one plain colour: kept as a one-bit palette picture, it decodes into
+# 288 KB instead of a whole screen of 32-bit pixels.
+convert "$here/board_background.png" -define png:color-type=3 -define png:bit-depth=1 "$tmp/ground.png"
+mv "$tmp/ground.png" "$here/board_background.png"
 render "$src/start_area.svg" 880 540 start_area.png
 
 # Boat colours: number, hull light, hull shade, outline, rail, plate, digit, helmet.

@@ -19,6 +19,7 @@ struct Figure {
     QString reference; // what the value is measured against
     QString target;    // the target, in words
     bool met;
+    QString verdict = {}; // said in place of "met" / "MISSED" when given
 };
 
 void print(const Figure& f);

@@ -13,7 +13,8 @@ namespace {
 
 // The kilobytes a process printed after its first word ("idle 41234", "walked 52345"); the
 // largest of a few runs.
-long peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs, QString* note = nullptr)
+long peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs, QString* note = nullptr,
+            const QStringList& args = {})
 {
     long peak = 0;
     for (int i = 0; i < runs; ++i) {
@@ -23,7 +24,7 @@ long peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs
             env.insert(QStringLiteral("MIRELDA_PROBE_IDLE"), QStringLiteral("1"));
         env.insert(QStringLiteral("MIRELDA_DATA_DIR"), dataDir);
         p.setProcessEnvironment(env);
-        p.start(exe, {});
+        p.start(exe, args);
         if (!p.waitForFinished(120000))
             p.kill();
         const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
@@ -44,12 +45,18 @@ void runMemory()
     QString notes;
     const long empty = peakOf(QStringLiteral(EMPTY_EXE), dir.path(), true, 3);
     const long walked = peakOf(QStringLiteral(WALK_EXE), dir.path(), false, 3, &notes);
+    const long floor = peakOf(QStringLiteral(FLOOR_EXE), dir.path(), true, 3, nullptr, {QStringLiteral("walk")});
     const double ratio = empty > 0 ? double(walked) / double(empty) : 0;
     print({QStringLiteral("Mirelda peak memory after a full walk%1").arg(notes == QLatin1String("notes") ? QString() : QStringLiteral(" (no notes)")),
            double(walked) / 1024.0, QStringLiteral("MB"),
            QStringLiteral("empty Qt window %1 MB").arg(double(empty) / 1024.0, 0, 'f', 1),
            QStringLiteral("<= 1.5 x (%1 MB), now %2 x").arg(double(empty) * 1.5 / 1024.0, 0, 'f', 1).arg(ratio, 0, 'f', 2),
            walked > 0 && ratio <= 1.5});
+    const double floorRatio = empty > 0 ? double(floor) / double(empty) : 0;
+    print({QStringLiteral("  floor: its three windows in plain Qt"), double(floor) / 1024.0, QStringLiteral("MB"),
+           QStringLiteral("empty Qt window, %1 x").arg(floorRatio, 0, 'f', 2),
+           QStringLiteral("Mirelda at %1 x the floor").arg(floor > 0 ? double(walked) / double(floor) : 0, 0, 'f', 2),
+           floor > 0 && floorRatio <= 1.5, (floor > 0 && floorRatio <= 1.5) ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
 }
 
 } // namespace bench

@@ -23,7 +23,7 @@ struct ProbeResult {
 };
 
 // Median time from starting the process to its "idle" line.
-ProbeResult probe(const QString& exe, const QString& dataDir, int runs)
+ProbeResult probe(const QString& exe, const QString& dataDir, int runs, const QStringList& args = {})
 {
     std::vector<double> times;
     long peak = 0;
@@ -35,7 +35,7 @@ ProbeResult probe(const QString& exe, const QString& dataDir, int runs)
         p.setProcessEnvironment(env);
         QElapsedTimer t;
         t.start();
-        p.start(exe, {});
+        p.start(exe, args);
         if (!p.waitForStarted(10000))
             return {};
         QByteArray out;
@@ -59,11 +59,21 @@ void runStartup()
     const int runs = 15;
     probe(QStringLiteral(EMPTY_EXE), dir.path(), 2); // warm the file cache
     probe(QStringLiteral(MIRELDA_EXE), dir.path(), 2);
-    const ProbeResult empty = probe(QStringLiteral(EMPTY_EXE), dir.path(), runs);
-    const ProbeResult mirelda = probe(QStringLiteral(MIRELDA_EXE), dir.path(), runs);
-    print({QStringLiteral("Mirelda start-up to the venue screen, idle"), mirelda.ms, QStringLiteral("ms"),
-           QStringLiteral("empty Qt window %1 ms").arg(empty.ms, 0, 'f', 1),
-           QStringLiteral("<= 1.3 x (%1 ms)").arg(empty.ms * 1.3, 0, 'f', 1), mirelda.ms <= empty.ms * 1.3});
+    probe(QStringLiteral(FLOOR_EXE), dir.path(), 2);
+    // Taken in turns, so that a change in the machine's load falls on all three alike.
+    std::vector<double> empty, mirelda, floor;
+    for (int i = 0; i < runs; ++i) {
+        empty.push_back(probe(QStringLiteral(EMPTY_EXE), dir.path(), 1).ms);
+        mirelda.push_back(probe(QStringLiteral(MIRELDA_EXE), dir.path(), 1).ms);
+        floor.push_back(probe(QStringLiteral(FLOOR_EXE), dir.path(), 1, {QStringLiteral("start")}).ms);
+    }
+    const double e = median(empty), m = median(mirelda), f = median(floor);
+    print({QStringLiteral("Mirelda start-up to the venue screen, idle"), m, QStringLiteral("ms"),
+           QStringLiteral("empty Qt window %1 ms").arg(e, 0, 'f', 1),
+           QStringLiteral("<= 1.3 x (%1 ms), now %2 x").arg(e * 1.3, 0, 'f', 1).arg(m / e, 0, 'f', 2), m <= e * 1.3});
+    print({QStringLiteral("  floor: its two windows in plain Qt, idle"), f, QStringLiteral("ms"),
+           QStringLiteral("empty Qt window, %1 x").arg(f / e, 0, 'f', 2),
+           QStringLiteral("Mirelda at %1 x the floor").arg(m / f, 0, 'f', 2), f <= e * 1.3, (f <= e * 1.3) ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
 }
 
 } // namespace bench

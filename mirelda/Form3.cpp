@@ -6,8 +6,11 @@
 #include <platform/Runtime.h>
 #include <platform/Vb.h>
 
+#include <QImage>
 #include <QPainter>
 #include <QRegion>
+
+#include <cstring>
 
 namespace mirelda {
 
@@ -42,10 +45,14 @@ bool isPlain(const QImage& picture)
     if (picture.isNull())
         return false;
     const QRgb first = picture.pixel(0, 0);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (picture.pixel(x, y) != first)
-                return false;
+    for (int x = 1; x < picture.width(); ++x)
+        if (picture.pixel(x, 0) != first)
+            return false;
+    // Every further line holds the bytes of the first.
+    const size_t bytes = (size_t(picture.width()) * size_t(picture.depth()) + 7) / 8;
+    for (int y = 1; y < picture.height(); ++y)
+        if (std::memcmp(picture.constScanLine(y), picture.constScanLine(0), bytes) != 0)
+            return false;
     return true;
 }
 

@@ -128,9 +128,11 @@ ReadResult readTable(const QString &path, const QString &tableName)
     std::vector<MdbField> fields(table->num_cols);
     std::vector<bool> isNull(table->num_cols);
 
+    data.rows.reserve(std::clamp(def->rowCount, 0, 1000000)); // as stored; a damaged count only costs room
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
         TableRow row;
+        row.fields.reserve(def->columns.size());
         row.location = RowLocation{quint32(table->cur_phys_pg), quint16(table->cur_row - 1)};
         int start = 0;
         size_t length = 0;

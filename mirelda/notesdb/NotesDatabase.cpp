@@ -25,6 +25,9 @@ void NotesDatabase::setPath(const QString &path)
 
 bool NotesDatabase::refresh()
 {
+    // The rows read before are replaced whatever the read gives: let them go first, so that
+    // two copies of a large table are never held at once.
+    data_.reset();
     ReadResult r = readTable(path_, tableName_);
     data_ = std::move(r.table);
     error_ = r.error;

@@ -261,12 +261,17 @@ bool Form::event(QEvent* e)
     }
     if (e->type() == QEvent::Hide && !e->spontaneous() && isWindow()) {
         // A hidden window gives back its native window and the pixels of its contents (a
-        // whole screen of them for a maximised one); shown again, it makes them anew.
+        // whole screen of them for a maximised one) and of its pictures; shown again, it
+        // makes them anew.
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (isHidden() && testAttribute(Qt::WA_WState_Created))
+                if (!isHidden())
+                    return;
+                if (testAttribute(Qt::WA_WState_Created))
                     destroy(true, true);
+                for (Picture* picture : findChildren<Picture*>())
+                    picture->releasePicture();
             },
             Qt::QueuedConnection);
     }
@@ -532,7 +537,9 @@ Picture::Picture(QWidget* parent) : QLabel(parent)
 
 void Picture::setPicture(const QString& resource)
 {
-    setPixmap(QPixmap(resource));
+    m_resource = resource;
+    m_decoded = QPixmap();
+    update();
 }
 
 void Picture::setPictureSize(int width, int height) { resize(width, height); }
@@ -553,15 +560,17 @@ void Picture::moveTo(double left, double top)
 
 void Picture::paintEvent(QPaintEvent* e)
 {
-    // A picture keeps its colours in a disabled window (the title window under the screens).
-    const QPixmap pm = pixmap();
-    if (pm.isNull()) {
+    // Decoded past the pixmap cache, so that giving the pixels back frees them.
+    if (m_decoded.isNull() && !m_resource.isEmpty())
+        m_decoded = QPixmap::fromImage(QImage(m_resource));
+    if (m_decoded.isNull()) {
         QLabel::paintEvent(e);
         return;
     }
+    // A picture keeps its colours in a disabled window (the title window under the screens).
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), pm);
+    p.drawPixmap(rect(), m_decoded);
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent* e)

@@ -174,12 +174,16 @@ private:
     int m_margin;
 };
 
-// A picture at a position that may carry fractions of a pixel.
+// A picture at a position that may carry fractions of a pixel. The picture is decoded when
+// it is first painted, and a hidden window gives back the decoded pixels (see Form).
 class Picture : public QLabel {
     Q_OBJECT
 public:
     explicit Picture(QWidget* parent = nullptr);
     void setPicture(const QString& resource);
+    const QString& pictureName() const { return m_resource; }
+    bool isDecoded() const { return !m_decoded.isNull(); }
+    void releasePicture() { m_decoded = QPixmap(); }
     void setPictureSize(int width, int height);
     void moveTo(double left, double top);
     double leftF() const { return m_left; }
@@ -192,6 +196,8 @@ protected:
 
 private:
     double m_left = 0, m_top = 0;
+    QString m_resource;
+    QPixmap m_decoded;
 };
 
 // A window that can be unloaded: the next get() creates it afresh.

@@ -1,5 +1,6 @@
 // The toolkit rules the windows are written against.
 #include <TestSupport.h>
+#include <Assets.h>
 #include <ListGrid.h>
 #include <platform/Controls.h>
 #include <platform/Runtime.h>
@@ -36,6 +37,7 @@ private slots:
     void sendTabMovesToNextControl();
     void endRunsNothingFurther();
     void gridReportsClickedCell();
+    void hiddenWindowGivesBackItsPictures();
 };
 
 void TestPlatform::colours_data()
@@ -345,6 +347,39 @@ void TestPlatform::gridReportsClickedCell()
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, corner.center());
     QCOMPARE(row, 0);
     QCOMPARE(col, 0);
+}
+
+// A picture is decoded for its first painting; its window hidden, the decoded pixels are given
+// back, and shown again the window paints the same picture.
+void TestPlatform::hiddenWindowGivesBackItsPictures()
+{
+    assets::initAssets();
+    Form form;
+    form.resize(300, 200);
+    auto* picture = new Picture(&form);
+    picture->setPicture(QString::fromLatin1(assets::Emblem));
+    picture->setGeometry(10, 10, 49, 49);
+    QVERIFY(!picture->isDecoded());
+    testsupport::showActive(&form);
+    const QImage first = form.grab().toImage();
+    QVERIFY(picture->isDecoded());
+    const QColor inside = first.pixelColor(34, 34);
+    QVERIFY(inside != form.palette().color(QPalette::Window));
+
+    form.hide();
+    QTRY_VERIFY(!picture->isDecoded());
+    QVERIFY(!form.testAttribute(Qt::WA_WState_Created));
+
+    testsupport::showActive(&form);
+    const QImage again = form.grab().toImage();
+    QVERIFY(picture->isDecoded());
+    QCOMPARE(again.pixelColor(34, 34), inside);
+
+    // A window hidden and shown again before its turn keeps what it has.
+    form.hide();
+    form.show();
+    QCoreApplication::processEvents();
+    QVERIFY(picture->isDecoded());
 }
 
 int main(int argc, char** argv)
