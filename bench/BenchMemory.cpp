@@ -53,10 +53,11 @@ void runMemory()
            QStringLiteral("<= 1.5 x (%1 MB), now %2 x").arg(double(empty) * 1.5 / 1024.0, 0, 'f', 1).arg(ratio, 0, 'f', 2),
            walked > 0 && ratio <= 1.5});
     const double floorRatio = empty > 0 ? double(floor) / double(empty) : 0;
+    const bool floorMet = floor > 0 && floorRatio <= 1.5;
     print({QStringLiteral("  floor: its three windows in plain Qt"), double(floor) / 1024.0, QStringLiteral("MB"),
            QStringLiteral("empty Qt window, %1 x").arg(floorRatio, 0, 'f', 2),
            QStringLiteral("Mirelda at %1 x the floor").arg(floor > 0 ? double(walked) / double(floor) : 0, 0, 'f', 2),
-           floor > 0 && floorRatio <= 1.5, (floor > 0 && floorRatio <= 1.5) ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
+           floorMet, floorMet ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
 }
 
 } // namespace bench

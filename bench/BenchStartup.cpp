@@ -71,9 +71,11 @@ void runStartup()
     print({QStringLiteral("Mirelda start-up to the venue screen, idle"), m, QStringLiteral("ms"),
            QStringLiteral("empty Qt window %1 ms").arg(e, 0, 'f', 1),
            QStringLiteral("<= 1.3 x (%1 ms), now %2 x").arg(e * 1.3, 0, 'f', 1).arg(m / e, 0, 'f', 2), m <= e * 1.3});
+    const bool floorMet = f <= e * 1.3;
     print({QStringLiteral("  floor: its two windows in plain Qt, idle"), f, QStringLiteral("ms"),
            QStringLiteral("empty Qt window, %1 x").arg(f / e, 0, 'f', 2),
-           QStringLiteral("Mirelda at %1 x the floor").arg(m / f, 0, 'f', 2), f <= e * 1.3, (f <= e * 1.3) ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
+           QStringLiteral("Mirelda at %1 x the floor").arg(m / f, 0, 'f', 2), floorMet,
+           floorMet ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
 }
 
 } // namespace bench

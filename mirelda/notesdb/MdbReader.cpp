@@ -128,7 +128,8 @@ ReadResult readTable(const QString &path, const QString &tableName)
     std::vector<MdbField> fields(table->num_cols);
     std::vector<bool> isNull(table->num_cols);
 
-    data.rows.reserve(std::clamp(def->rowCount, 0, 1000000)); // as stored; a damaged count only costs room
+    // Room for the stored count, never more than the file could hold (a damaged count).
+    data.rows.reserve(qsizetype(std::clamp<qint64>(def->rowCount, 0, size / 16)));
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
         TableRow row;
