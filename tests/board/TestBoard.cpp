@@ -1,4 +1,5 @@
 // The race board and its entry-order box, driven as the user drives them.
+#include <MireldaDriver.h>
 #include <TestSupport.h>
 #include <Board.h>
 #include <Form3.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 
 using namespace mirelda;
+using mireldadriver::lanesOf;
 
 namespace {
 
@@ -57,21 +59,6 @@ QStringList sorted(QStringList l)
 {
     l.sort();
     return l;
-}
-
-// Lane of each boat after a set-up: its course digit, or "-" where the boat was not moved
-// from the place the test put it.
-QString lanesOf(const board::Boats& boats)
-{
-    QString lanes;
-    for (size_t k = 0; k < 6; ++k) {
-        int lane = 0;
-        for (int c = 1; c <= 6; ++c)
-            if (boats.left[k] == board::StartLeft && boats.top[k] == board::Lanes[size_t(c)].top)
-                lane = c;
-        lanes += lane ? QChar(u'0' + lane) : QChar(u'-');
-    }
-    return lanes;
 }
 
 // Boats somewhere off the lanes, with a drift and a course value no lane gives.

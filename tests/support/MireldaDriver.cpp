@@ -53,18 +53,6 @@ bool fillRow(const QString& keys)
 
 std::unique_ptr<Form1> g_title;
 
-QString lanesOf(const board::Boats& boats)
-{
-    QString lanes;
-    for (size_t k = 0; k < 6; ++k) {
-        int lane = 0;
-        for (int c = 1; c <= 6; ++c)
-            if (boats.left[k] == board::StartLeft && boats.top[k] == board::Lanes[size_t(c)].top)
-                lane = c;
-        lanes += lane ? QChar(u'0' + lane) : QChar(u'-');
-    }
-    return lanes;
-}
 
 } // namespace
 
@@ -185,6 +173,19 @@ QStringList describe(const Seen& s)
     lines << QStringLiteral("steps=%1").arg(s.pauses.size());
     lines << QStringLiteral("pauses=") + pauses.join(u',');
     return lines;
+}
+
+QString lanesOf(const mirelda::board::Boats& boats)
+{
+    QString lanes;
+    for (size_t k = 0; k < 6; ++k) {
+        int lane = 0;
+        for (int c = 1; c <= 6; ++c)
+            if (boats.left[k] == board::StartLeft && boats.top[k] == board::Lanes[size_t(c)].top)
+                lane = c;
+        lanes += lane ? QChar(u'0' + lane) : QChar(u'-');
+    }
+    return lanes;
 }
 
 } // namespace mireldadriver

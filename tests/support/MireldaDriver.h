@@ -8,6 +8,10 @@
 #include <array>
 #include <vector>
 
+namespace mirelda::board {
+struct Boats;
+}
+
 namespace mireldadriver {
 
 struct Walk {
@@ -39,6 +43,10 @@ Seen walk(const Walk& w, bool realPauses = false);
 
 // The board's END, once walk() has reached it.
 void endOnBoard();
+
+// Lane of each boat: its course digit, or '-' where the boat does not stand at the start of a
+// lane (not moved from where it was put).
+QString lanesOf(const mirelda::board::Boats& boats);
 
 // Text lines "key=value" that a child process leaves for its parent.
 QStringList describe(const Seen& s);
