@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless: once as built, and once
-# more under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/).
+# Installs what is missing, builds, and runs every test headless: once as built, then makes
+# the README's pictures afresh, and runs the tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (build-asan/).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh
@@ -9,6 +10,11 @@ export QT_QPA_PLATFORM=offscreen
 
 bash scripts/build.sh
 (cd build && ctest --output-on-failure -j"$jobs")
+# The README's pictures, made again from the windows into a scratch folder: a step of the
+# guide's walk that no longer works fails here.
+shots=$(mktemp -d)
+bash scripts/screenshots.sh "$shots"
+rm -rf "$shots"
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
   BUILD_DIR=build-asan CMAKE_ARGS="-DMIRELDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release" bash scripts/build.sh

@@ -19,6 +19,11 @@ render "$src/board_background.svg" 1920 1200 board_background.png
 convert "$here/board_background.png" -define png:color-type=3 -define png:bit-depth=1 "$tmp/ground.png"
 mv "$tmp/ground.png" "$here/board_background.png"
 render "$src/start_area.svg" 880 540 start_area.png
+# The programs' menu icon is the emblem, at the sizes desktops ask for (installed beside
+# the SVG itself).
+for s in 16 32 48 64 128 256; do
+    render "$src/emblem.svg" "$s" "$s" "icons/mirelda-$s.png"
+done
 
 # Boat colours: number, hull light, hull shade, outline, rail, plate, digit, helmet.
 while read -r n hi lo edge trim plate digit helmet; do

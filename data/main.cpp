@@ -2,6 +2,7 @@
 #include "Form1.h"
 #include "Windows.h"
 
+#include <platform/Probe.h>
 #include <platform/Runtime.h>
 
 #include <QApplication>
@@ -11,5 +12,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     platform::initApplication(app, QStringLiteral("data"));
     data::form1()->LoadAndShow();
+    platform::reportIdleAndQuitIfProbed();
     return app.exec();
 }

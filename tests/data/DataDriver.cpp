@@ -15,7 +15,7 @@
 
 namespace datatest {
 
-void startAt(int method)
+void startAt(int method, const std::function<void(QWidget*)>& onWindow)
 {
     data::resetProgram();
     data::form1()->LoadAndShow();
@@ -23,6 +23,8 @@ void startAt(int method)
     data::Form5* f5 = data::form5();
     testsupport::showActive(f5);
     click(f5->Method[size_t(method - 1)]);
+    if (onWindow)
+        onWindow(f5);
     click(f5->Command1);
     testsupport::showActive(data::dispList());
 }

@@ -8,6 +8,7 @@
 #include <QtTest>
 #include <platform/Vb.h>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -18,8 +19,9 @@ class ListGrid;
 
 namespace datatest {
 
-// A fresh run of data, through the title and method windows, up to the list window.
-void startAt(int method);
+// A fresh run of data, through the title and method windows, up to the list window;
+// onWindow sees the method window with the method picked.
+void startAt(int method, const std::function<void(QWidget*)>& onWindow = {});
 // データＩＮ on the list: the entry box opens, active.
 void openEntryBox();
 

@@ -2,7 +2,11 @@
 // enters the racers, race the cards of races 1 and 2, Sorvane the entry orders, and then
 // Mirelda walks from the venue screen to the board and runs the race. Each program runs as
 // a process of its own on one data folder and ends through its END, so the files are the
-// only channel between them, as in real use.
+// only channel between them, as in real use. On the board of race 1, ６選手 shows the six
+// racers from the notes database.
+//
+// This walk is the README's guide: with ROAD_SHOTS_DIR set (scripts/screenshots.sh), it leaves
+// a picture of each window the guide shows in that folder, as the window draws itself.
 #include <DataDriver.h>
 #include <MireldaDriver.h>
 #include <RaceDriver.h>
@@ -13,10 +17,23 @@
 #include <data/Form2.h>
 #include <data/Windows.h>
 #include <mirelda/Board.h>
+#include <mirelda/CoefficientPicker.h>
+#include <mirelda/Form10.h>
+#include <mirelda/Form11.h>
+#include <mirelda/Form13.h>
+#include <mirelda/Form2.h>
+#include <mirelda/Form3.h>
+#include <mirelda/Form30.h>
+#include <mirelda/Form40.h>
+#include <mirelda/Form50.h>
+#include <mirelda/Form6.h>
+#include <mirelda/Form70.h>
+#include <mirelda/Screens.h>
 #include <platform/Runtime.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -24,6 +41,30 @@ using testsupport::ChildReport;
 using testsupport::folderFiles;
 
 namespace {
+
+// The pictures of the guide, in the order the walk takes them.
+const QStringList Shots = {
+    "data-method",    "data-entry",      "data-list",          "race-card",   "race-list",
+    "sorvane-entry",  "sorvane-list",    "mirelda-venue",      "mirelda-overview",
+    "mirelda-picker", "mirelda-course",  "mirelda-time",       "mirelda-start",
+    "mirelda-race-number", "mirelda-result", "mirelda-board",  "mirelda-notes",
+    "mirelda-entry-order",
+};
+
+// Saves w as NAME.png in $ROAD_SHOTS_DIR, when it is set, and tells the parent.
+void shoot(const ChildReport& report, const QString& name, QWidget* w)
+{
+    const QString dir = qEnvironmentVariable("ROAD_SHOTS_DIR");
+    if (dir.isEmpty() || !w)
+        return;
+    if (w->grab().save(dir + u'/' + name + QStringLiteral(".png"), "PNG"))
+        report.add(QStringLiteral("shot=") + name);
+}
+
+std::function<void(QWidget*)> shooting(const ChildReport& report, const QString& name)
+{
+    return [&report, name](QWidget* w) { shoot(report, name, w); };
+}
 
 // One program's session in a process of its own; its END must end it.
 void runProgram(const std::function<void(const ChildReport&)>& session, const ChildReport& report)
@@ -40,42 +81,51 @@ void runProgram(const std::function<void(const ChildReport&)>& session, const Ch
     QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
 }
 
-// The six racers, rows 1..6, under the first ability method: registration number, current,
+// The six racers, rows 1..6, the registration numbers those of the notes fixture, under the first ability method: registration number, current,
 // recent and local rate, boat percentage. Their totals are (C + R + L) x 2.5 / 3 + 16 +
 // B / 10 + 2, cut to one decimal.
 const QStringList Racers[6] = {
-    {"4001", "6", "6", "6", "40"},          // 15 + 16 + 4 + 2 = 37
-    {"4002", "6", "6", "6", "20"},          // 35
-    {"4003", "4", "4", "4", "50"},          // 10 + 16 + 5 + 2 = 33
-    {"4004", "5.5", "5.5", "5.5", "60"},    // 13.75 + 16 + 6 + 2 = 37.75, cut to 37.7
-    {"4005", "7.25", "7.25", "7.25", "10"}, // 18.125 + 16 + 1 + 2 = 37.125: 37.1
-    {"4006", "3.5", "3.5", "3.5", "10"},    // 8.75 + 16 + 1 + 2 = 27.75: 27.7
+    {"4100", "6", "6", "6", "40"},          // 15 + 16 + 4 + 2 = 37
+    {"4200", "6", "6", "6", "20"},          // 35
+    {"4300", "4", "4", "4", "50"},          // 10 + 16 + 5 + 2 = 33
+    {"4400", "5.5", "5.5", "5.5", "60"},    // 13.75 + 16 + 6 + 2 = 37.75, cut to 37.7
+    {"4500", "7.25", "7.25", "7.25", "10"}, // 18.125 + 16 + 1 + 2 = 37.125: 37.1
+    {"4600", "3.5", "3.5", "3.5", "10"},    // 8.75 + 16 + 1 + 2 = 27.75: 27.7
 };
 const float Totals[6] = {37, 35, 33, 37.7f, 37.1f, 27.7f};
 
 void dataSession(const ChildReport& report)
 {
-    datatest::startAt(1);
+    datatest::startAt(1, shooting(report, "data-method"));
     datatest::openEntryBox();
-    for (int row = 1; row <= 6; ++row)
-        testsupport::typeKeys(QString::number(row) + u'\r' + Racers[row - 1].join(u'\r') + QStringLiteral("\r\r"));
+    for (int row = 1; row <= 6; ++row) {
+        // The last Enter saves the row; the picture shows the row with its total before that.
+        testsupport::typeKeys(QString::number(row) + u'\r' + Racers[row - 1].join(u'\r') + u'\r');
+        if (row == 6)
+            shoot(report, "data-entry", data::form2());
+        testsupport::typeKeys(QStringLiteral("\r"));
+    }
     datatest::click(data::form2()->Command1);
     report.add(QStringLiteral("row4=") + datatest::gridRow(4).join(u','));
+    shoot(report, "data-list", data::dispList());
     datatest::click(data::dispList()->Command1);
 }
 
-// Race 1 has racers 4001..4006 in boats 1..6, race 2 the same racers the other way round.
+// Race 1 has racers 4100..4600 in boats 1..6, race 2 the same racers the other way round.
 void raceSession(const ChildReport& report)
 {
     using racedriver::Kind;
     if (!racedriver::start())
         return;
-    racedriver::enterRaces(Kind::Touban, {{1, {"4001", "4002", "4003", "4004", "4005", "4006"}},
-                                          {2, {"4006", "4005", "4004", "4003", "4002", "4001"}}});
+    racedriver::enterRaces(Kind::Touban,
+                           {{1, {"4100", "4200", "4300", "4400", "4500", "4600"}},
+                            {2, {"4600", "4500", "4400", "4300", "4200", "4100"}}},
+                           shooting(report, "race-card"));
     racedriver::enterRaces(Kind::Taijiyuu,
                            {{1, {"50", "52", "48", "55", "50", "47"}}, {2, {"51", "51", "51", "51", "51", "51"}}});
     racedriver::enterRaces(Kind::FL, {{1, {"0", "0", "1", "0", "0", "2"}}, {2, {"0", "0", "0", "0", "0", "0"}}});
     report.add(QStringLiteral("touban1=") + racedriver::shownRace(Kind::Touban, 1).join(u','));
+    shoot(report, "race-list", racedriver::list());
     racedriver::end();
 }
 
@@ -85,9 +135,31 @@ void sorvaneSession(const ChildReport& report)
     if (!sorvanedriver::start())
         return;
     sorvanedriver::clearOrders();
-    sorvanedriver::enterOrders({{QStringLiteral("1"), QStringLiteral("312645")}});
+    sorvanedriver::enterOrders({{QStringLiteral("1"), QStringLiteral("312645")}}, shooting(report, "sorvane-entry"));
     report.add(QStringLiteral("orders=") + sorvanedriver::shownOrders().mid(0, 3).join(u','));
+    shoot(report, "sorvane-list", sorvanedriver::list());
     sorvanedriver::end();
+}
+
+// The guide's name of each of Mirelda's screens.
+QString shotName(QWidget* w)
+{
+    using namespace mirelda;
+    const std::pair<bool, const char*> names[] = {
+        {dynamic_cast<Form40*>(w) != nullptr, "mirelda-venue"},
+        {dynamic_cast<Form11*>(w) != nullptr, "mirelda-overview"},
+        {dynamic_cast<Form4*>(w) != nullptr, "mirelda-picker"},
+        {dynamic_cast<Form30*>(w) != nullptr, "mirelda-course"},
+        {dynamic_cast<Form10*>(w) != nullptr, "mirelda-time"},
+        {dynamic_cast<Form13*>(w) != nullptr, "mirelda-start"},
+        {dynamic_cast<Form2*>(w) != nullptr, "mirelda-race-number"},
+        {dynamic_cast<Form6*>(w) != nullptr, "mirelda-result"},
+        {dynamic_cast<Form50*>(w) != nullptr, "mirelda-entry-order"},
+    };
+    for (const auto& [is, name] : names)
+        if (is)
+            return QString::fromLatin1(name);
+    return {};
 }
 
 mireldadriver::Walk walkOf(int race)
@@ -104,11 +176,23 @@ mireldadriver::Walk walkOf(int race)
 std::function<void(const ChildReport&)> mireldaSession(int race)
 {
     return [race](const ChildReport& report) {
-        const mireldadriver::Seen seen = mireldadriver::walk(walkOf(race));
+        mireldadriver::Walk w = walkOf(race);
+        w.onWindow = [&report, race](QWidget* window) {
+            // Race 2 only adds the entry-order box, which race 1 does not open.
+            const QString name = shotName(window);
+            if (!name.isEmpty() && (race == 1 || name == QStringLiteral("mirelda-entry-order")))
+                shoot(report, name, window);
+        };
+        const mireldadriver::Seen seen = mireldadriver::walk(w);
         for (const QString& line : mireldadriver::describe(seen))
             report.add(line);
-        if (seen.reachedBoard)
-            mireldadriver::endOnBoard();
+        if (!seen.reachedBoard)
+            return;
+        if (race == 1) {
+            shoot(report, "mirelda-board", mirelda::slotOf<mirelda::Form3>().get());
+            report.add(QStringLiteral("notes=") + mireldadriver::lookUpNotes(shooting(report, "mirelda-notes")).join(u','));
+        }
+        mireldadriver::endOnBoard();
     };
 }
 
@@ -135,7 +219,7 @@ void TestRoad::oneForecastEndToEnd()
     // 1. data: six racers, each saved with its total.
     ChildReport dataReport;
     runProgram(dataSession, dataReport);
-    QCOMPARE(dataReport.value(QStringLiteral("row4")), QStringLiteral("4004,5.5,5.5,5.5,60,37.7"));
+    QCOMPARE(dataReport.value(QStringLiteral("row4")), QStringLiteral("4400,5.5,5.5,5.5,60,37.7"));
     const tables::NouriyokuTable racers = tables::readNouriyoku(tables::NouriyokuReadFile);
     for (int row = 1; row <= 6; ++row) {
         QCOMPARE(racers.at(row, tables::Touban), Racers[row - 1][0].toFloat());
@@ -146,8 +230,8 @@ void TestRoad::oneForecastEndToEnd()
     // 2. race: registration numbers, weights and F.L values of races 1 and 2.
     ChildReport raceReport;
     runProgram(raceSession, raceReport);
-    QCOMPARE(raceReport.value(QStringLiteral("touban1")), QStringLiteral("4001,4002,4003,4004,4005,4006"));
-    QCOMPARE(tables::readCardTable(tables::ToubanFile).at(2, 1), 4006.0f);
+    QCOMPARE(raceReport.value(QStringLiteral("touban1")), QStringLiteral("4100,4200,4300,4400,4500,4600"));
+    QCOMPARE(tables::readCardTable(tables::ToubanFile).at(2, 1), 4600.0f);
     QCOMPARE(tables::readCardTable(tables::TaijiyuuFile).at(1, 4), 55.0f);
     QCOMPARE(tables::readCardTable(tables::FLFile).at(1, 6), 2.0f);
 
@@ -159,7 +243,13 @@ void TestRoad::oneForecastEndToEnd()
     QCOMPARE(written.value(QStringLiteral("Nouriyoku.Text")), racerFile);
     QCOMPARE(written.keys(), (QStringList{"FL.Text", "Nouriyoku.Text", "SN.Text", "Taijiyuu.Text", "Touban.Text"}));
 
-    // 4. Mirelda on race 1.
+    // 4. Mirelda on race 1, with the notes database beside the files.
+    const QString notesFixture = QStringLiteral(NOTES_FIXTURE_DIR "/sensyu-jet4-six.mdb");
+    const bool haveNotes = QFile::copy(notesFixture, dir.file(QStringLiteral("TOKUCYO9707.MDB")));
+    if (haveNotes)
+        QFile::setPermissions(dir.file(QStringLiteral("TOKUCYO9707.MDB")), QFile::ReadOwner | QFile::WriteOwner);
+    else
+        qWarning("The notes fixture %s is missing: the notes window shows no racers", qPrintable(notesFixture));
     ChildReport first;
     runProgram(mireldaSession(1), first);
     QCOMPARE(first.value(QStringLiteral("board")), QStringLiteral("1"));
@@ -190,8 +280,19 @@ void TestRoad::oneForecastEndToEnd()
     }
     QCOMPARE(first.value(QStringLiteral("finish")), QStringLiteral("1,4,5,2,3,6"));
 
-    // Mirelda wrote only its coefficients (and made the missing START file, empty).
+    // ６選手: each boat's racer found by registration number, the database left as it was.
+    if (haveNotes)
+        QCOMPARE(first.value(QStringLiteral("notes")),
+                 QStringLiteral("4100/青木　一/Ｓ 初,4200/石川　二/ＺＭ,4300/上田　三/Ｍ ペラ,"
+                                "4400/江藤　四/Ｈ,4500/大野　五/Ｆ２,4600/加藤　六/展示Ａ"));
     auto afterFirst = folderFiles(dir.path());
+    if (haveNotes) {
+        QFile fixture(notesFixture);
+        QVERIFY(fixture.open(QIODevice::ReadOnly));
+        QCOMPARE(afterFirst.take(QStringLiteral("TOKUCYO9707.MDB")), fixture.readAll());
+    }
+
+    // Mirelda wrote only its coefficients (and made the missing START file, empty).
     QCOMPARE(afterFirst.take(QStringLiteral("Start.Text")), QByteArray());
     QVERIFY(afterFirst.contains(QStringLiteral("KEISUU.Text")));
     afterFirst.remove(QStringLiteral("KEISUU.Text"));
@@ -209,13 +310,27 @@ void TestRoad::oneForecastEndToEnd()
     auto afterSecond = folderFiles(dir.path());
     afterSecond.remove(QStringLiteral("KEISUU.Text"));
     afterSecond.remove(QStringLiteral("Start.Text"));
+    afterSecond.remove(QStringLiteral("TOKUCYO9707.MDB"));
     QCOMPARE(afterSecond, written);
+
+    // Every picture of the guide was taken, in the order of the walk.
+    if (!qEnvironmentVariableIsEmpty("ROAD_SHOTS_DIR")) {
+        QStringList taken;
+        for (const ChildReport* r : {&dataReport, &raceReport, &sorvaneReport, &first, &second})
+            for (const QString& line : r->lines())
+                if (line.startsWith(QStringLiteral("shot=")))
+                    taken << line.mid(5);
+        QCOMPARE(taken, Shots);
+    }
 }
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     platform::initApplication(app, QStringLiteral("test"));
+    // A steady caret, so that the pictures do not depend on the moment they are taken.
+    if (!qEnvironmentVariableIsEmpty("ROAD_SHOTS_DIR"))
+        QApplication::setCursorFlashTime(0);
     TestRoad t;
     return QTest::qExec(&t, argc, argv);
 }

@@ -13,6 +13,7 @@
 #include <mirelda/Form40.h>
 #include <mirelda/Form50.h>
 #include <mirelda/Form6.h>
+#include <mirelda/Form70.h>
 #include <mirelda/Screens.h>
 #include <platform/Runtime.h>
 
@@ -28,6 +29,15 @@ namespace {
 
 using testsupport::click;
 const auto type = testsupport::typeKeys;
+
+std::function<void(QWidget*)> g_onWindow;
+
+// The user's step on w is done and w is about to be left.
+void leaving(QWidget* w)
+{
+    if (g_onWindow && w->isVisible())
+        g_onWindow(w);
+}
 
 template <class T>
 T* arrived()
@@ -46,6 +56,7 @@ bool fillRow(const QString& keys)
     if (!w)
         return false;
     type(keys);
+    leaving(w);
     if (w->isVisible())
         click(w->Command2);
     return true;
@@ -59,6 +70,7 @@ std::unique_ptr<Form1> g_title;
 Seen walk(const Walk& w, bool realPauses)
 {
     Seen seen;
+    g_onWindow = w.onWindow;
     g_title = std::make_unique<Form1>();
     g_title->LoadAndShow();
     platform::settle();
@@ -66,21 +78,27 @@ Seen walk(const Walk& w, bool realPauses)
     Form40* venue = arrived<Form40>();
     if (!venue)
         return seen;
+    leaving(venue);
     click(venue->Command1);
 
     Form11* overview = arrived<Form11>();
     if (!overview)
         return seen;
+    leaving(overview);
     click(w.throughPickers ? overview->Command1 : overview->Command4);
     if (w.throughPickers) {
+        const auto next = [](CoefficientPicker* p) {
+            leaving(p);
+            click(p->Command1);
+        };
         if (CoefficientPicker* p = arrived<Form4>())
-            click(p->Command1);
+            next(p);
         if (CoefficientPicker* p = arrived<Form16>())
-            click(p->Command1);
+            next(p);
         if (CoefficientPicker* p = arrived<Form15>())
-            click(p->Command1);
+            next(p);
         if (CoefficientPicker* p = arrived<Form17>())
-            click(p->Command1);
+            next(p);
     }
     if (!fillRow<Form30>(w.courseKeys) || !fillRow<Form10>(w.timeKeys) || !fillRow<Form13>(w.startKeys))
         return seen;
@@ -91,6 +109,7 @@ Seen walk(const Walk& w, bool realPauses)
     type(w.raceKeys);
     for (int b = 1; b <= 6; ++b)
         seen.bases << race->Text[size_t(b)]->text();
+    leaving(race);
     type(QStringLiteral("\r"));
 
     Form6* result = arrived<Form6>();
@@ -98,6 +117,7 @@ Seen walk(const Walk& w, bool realPauses)
         return seen;
     for (int b = 1; b <= 6; ++b)
         seen.scores << result->Text[size_t(b)]->text();
+    leaving(result);
     click(result->Command1);
 
     Form3* board = slotOf<Form3>().loaded() ? slotOf<Form3>().get() : nullptr;
@@ -106,6 +126,7 @@ Seen walk(const Walk& w, bool realPauses)
     if (Form50* box = arrived<Form50>()) {
         seen.entryBoxOpened = true;
         type(w.orderKeys);
+        leaving(box);
         if (box->isVisible())
             click(box->Command2);
     }
@@ -146,6 +167,23 @@ void endOnBoard()
 {
     Form3* board = slotOf<Form3>().get();
     click(board->Command3);
+}
+
+QStringList lookUpNotes(const std::function<void(QWidget*)>& onWindow)
+{
+    click(slotOf<Form3>().get()->Command10);
+    Form70* notes = arrived<Form70>();
+    if (!notes)
+        return {};
+    QTest::keyClick(notes->TextRN, Qt::Key_Return);
+    platform::settle();
+    QStringList rows;
+    for (size_t k = 0; k < 6; ++k)
+        rows << notes->TextTou[k]->text() + u'/' + notes->TextNA[k]->text() + u'/' + notes->TextTOKU[k]->text();
+    if (onWindow)
+        onWindow(notes);
+    click(notes->Command1);
+    return rows;
 }
 
 QStringList describe(const Seen& s)

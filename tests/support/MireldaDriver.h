@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace mirelda::board {
 struct Boats;
@@ -22,6 +25,7 @@ struct Walk {
     QString raceKeys = QStringLiteral("1");
     QString orderKeys = QStringLiteral("123456"); // typed when the entry-order box opens
     bool runRace = true;
+    std::function<void(QWidget*)> onWindow; // each screen before it is left (not the board)
 };
 
 struct Seen {
@@ -43,6 +47,11 @@ Seen walk(const Walk& w, bool realPauses = false);
 
 // The board's END, once walk() has reached it.
 void endOnBoard();
+
+// On the board: ６選手, then Enter in the notes window's race box; the six rows shown, each
+// "registration number/name/note", then 戻る back to the board. Empty when the window did
+// not come.
+QStringList lookUpNotes(const std::function<void(QWidget*)>& onWindow = {});
 
 // Lane of each boat: its course digit, or '-' where the boat does not stand at the start of a
 // lane (not moved from where it was put).

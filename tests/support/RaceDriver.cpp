@@ -51,7 +51,8 @@ QStringList shownRace(Kind kind, int race)
     return cells;
 }
 
-void enterRaces(Kind kind, const QList<QPair<int, QStringList>>& races)
+void enterRaces(Kind kind, const QList<QPair<int, QStringList>>& races,
+                const std::function<void(QWidget*)>& onWindow)
 {
     race::DispList* d = race::dispList();
     click(d->entryButton(cardKind(kind)));
@@ -59,11 +60,17 @@ void enterRaces(Kind kind, const QList<QPair<int, QStringList>>& races)
     if (!f)
         return;
     testsupport::showActive(f);
-    for (const auto& [raceNo, values] : races)
-        type(QString::number(raceNo) + u'\r' + values.join(u'\r') + QStringLiteral("\r\r"));
+    for (const auto& [raceNo, values] : races) {
+        type(QString::number(raceNo) + u'\r' + values.join(u'\r') + u'\r');
+        if (onWindow && raceNo == races.last().first)
+            onWindow(f);
+        type(QStringLiteral("\r"));
+    }
     click(f->Command1);
     testsupport::showActive(d);
 }
+
+QWidget* list() { return race::dispList(); }
 
 void end() { click(race::dispList()->Command1); }
 

@@ -45,7 +45,8 @@ QStringList shownOrders()
 
 void clearOrders() { click(dispList()->Command9); }
 
-void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder)
+void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder,
+                 const std::function<void(QWidget*)>& onWindow)
 {
     click(dispList()->Command3);
     testsupport::showActive(form3());
@@ -53,9 +54,13 @@ void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder)
         type(race + u'\r');
         type(order + u'\r');
     }
+    if (onWindow)
+        onWindow(form3());
     click(form3()->Command1);
     testsupport::showActive(dispList());
 }
+
+QWidget* list() { return dispList(); }
 
 void end() { click(dispList()->Command1); }
 

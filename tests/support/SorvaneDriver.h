@@ -7,6 +7,9 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QWidget;
 
 namespace sorvanedriver {
 
@@ -17,8 +20,12 @@ bool start();
 QStringList shownOrders();
 // 進入クリア: every race undecided.
 void clearOrders();
-// 進入入力, then each race number and its order, both ended with Enter, and 入力終了.
-void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder);
+// 進入入力, then each race number and its order, both ended with Enter, and 入力終了;
+// onWindow sees the entry box before 入力終了.
+void enterOrders(const QList<QPair<QString, QString>>& raceAndOrder,
+                 const std::function<void(QWidget*)>& onWindow = {});
+// The list window.
+QWidget* list();
 // The list's END.
 void end();
 
