@@ -27,7 +27,6 @@
 #include <mirelda/Form40.h>
 #include <mirelda/Form50.h>
 #include <mirelda/Form6.h>
-#include <mirelda/Form70.h>
 #include <mirelda/Screens.h>
 #include <platform/Runtime.h>
 
@@ -81,9 +80,9 @@ void runProgram(const std::function<void(const ChildReport&)>& session, const Ch
     QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
 }
 
-// The six racers, rows 1..6, the registration numbers those of the notes fixture, under the first ability method: registration number, current,
-// recent and local rate, boat percentage. Their totals are (C + R + L) x 2.5 / 3 + 16 +
-// B / 10 + 2, cut to one decimal.
+// The six racers, rows 1..6, under the first ability method: registration number (those of
+// the notes fixture), current, recent and local rate, boat percentage. Their totals are
+// (C + R + L) x 2.5 / 3 + 16 + B / 10 + 2, cut to one decimal.
 const QStringList Racers[6] = {
     {"4100", "6", "6", "6", "40"},          // 15 + 16 + 4 + 2 = 37
     {"4200", "6", "6", "6", "20"},          // 35
@@ -99,7 +98,8 @@ void dataSession(const ChildReport& report)
     datatest::startAt(1, shooting(report, "data-method"));
     datatest::openEntryBox();
     for (int row = 1; row <= 6; ++row) {
-        // The last Enter saves the row; the picture shows the row with its total before that.
+        // Enter in the boat box saves the row and shows its total, the next one presses
+        // 次入力へ; the picture is taken in between.
         testsupport::typeKeys(QString::number(row) + u'\r' + Racers[row - 1].join(u'\r') + u'\r');
         if (row == 6)
             shoot(report, "data-entry", data::form2());
@@ -173,9 +173,10 @@ mireldadriver::Walk walkOf(int race)
     return w;
 }
 
-std::function<void(const ChildReport&)> mireldaSession(int race)
+// On race 1 the board is left through ６選手 where the notes database is there.
+std::function<void(const ChildReport&)> mireldaSession(int race, bool withNotes = false)
 {
-    return [race](const ChildReport& report) {
+    return [race, withNotes](const ChildReport& report) {
         mireldadriver::Walk w = walkOf(race);
         w.onWindow = [&report, race](QWidget* window) {
             // Race 2 only adds the entry-order box, which race 1 does not open.
@@ -188,10 +189,10 @@ std::function<void(const ChildReport&)> mireldaSession(int race)
             report.add(line);
         if (!seen.reachedBoard)
             return;
-        if (race == 1) {
+        if (race == 1)
             shoot(report, "mirelda-board", mirelda::slotOf<mirelda::Form3>().get());
+        if (withNotes)
             report.add(QStringLiteral("notes=") + mireldadriver::lookUpNotes(shooting(report, "mirelda-notes")).join(u','));
-        }
         mireldadriver::endOnBoard();
     };
 }
@@ -249,9 +250,9 @@ void TestRoad::oneForecastEndToEnd()
     if (haveNotes)
         QFile::setPermissions(dir.file(QStringLiteral("TOKUCYO9707.MDB")), QFile::ReadOwner | QFile::WriteOwner);
     else
-        qWarning("The notes fixture %s is missing: the notes window shows no racers", qPrintable(notesFixture));
+        qWarning("The notes fixture %s is missing: the notes window is left out", qPrintable(notesFixture));
     ChildReport first;
-    runProgram(mireldaSession(1), first);
+    runProgram(mireldaSession(1, haveNotes), first);
     QCOMPARE(first.value(QStringLiteral("board")), QStringLiteral("1"));
     // The racers' totals, as whole numbers.
     QCOMPARE(first.value(QStringLiteral("bases")), QStringLiteral("37,35,33,38,37,28"));
