@@ -14,6 +14,10 @@ bash scripts/build.sh
 # guide's walk that no longer works fails here.
 shots=$(mktemp -d)
 bash scripts/screenshots.sh "$shots"
+for shot in "$shots"/*.png; do
+  cmp -s "$shot" "docs/$(basename "$shot")" ||
+    echo "note: docs/$(basename "$shot") no longer matches its window; run scripts/screenshots.sh"
+done
 rm -rf "$shots"
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
