@@ -16,6 +16,9 @@ namespace {
 
 // Large enough for any note a user types; libmdb cuts a longer value to this size.
 constexpr size_t BindSize = 256 * 1024;
+// libmdb takes a buffer of the bind size for every text value it reads; in a table without
+// memo columns no value passes 255 characters, which this holds in any encoding.
+constexpr size_t TextBindSize = 4 * 1024;
 
 QString shownName(const QString &path)
 {
@@ -141,11 +144,14 @@ ReadResult readTable(const QString &path, const QString &tableName)
             return damaged(path, QStringLiteral("列「%1」が読めません").arg(def->columns[i].name));
     }
 
-    mdb_set_bind_size(mdb, BindSize);
+    const bool memo = std::any_of(def->columns.cbegin(), def->columns.cend(),
+                                  [](const jet::ColumnDef &c) { return c.isMemo() || c.type == jet::TypeOle; });
+    const size_t bindSize = memo ? BindSize : TextBindSize;
+    mdb_set_bind_size(mdb, bindSize);
     std::vector<QByteArray> buffers(table->num_cols);
     std::vector<int> lengths(table->num_cols, 0);
     for (unsigned int j = 0; j < table->num_cols; ++j) {
-        buffers[j] = QByteArray(qsizetype(BindSize) + 1, '\0');
+        buffers[j] = QByteArray(qsizetype(bindSize) + 1, '\0');
         mdb_bind_column(table, int(j) + 1, buffers[j].data(), &lengths[j]);
     }
     std::vector<MdbField> fields(table->num_cols);

@@ -399,21 +399,27 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::newRow("missing") << "missing";
         QTest::newRow("damaged") << "damaged";
+        QTest::newRow("a folder of that name") << "folder";
     }
 
     // One warning, the registration numbers, empty names and notes, an empty grid; Mirelda goes on.
     void missingDatabase()
     {
         QFETCH(QString, damage);
-        Notes n(damage == "missing" ? QString() : QStringLiteral("sensyu-jet4-six.mdb"), 1);
-        if (damage == "damaged") {
-            QFile f(n.db());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(24 * 4096);
-            f.write(QByteArray(4096, '\0'));
-            f.close();
+        Notes n(damage == "damaged" ? QStringLiteral("sensyu-jet4-six.mdb") : QString(), 1);
+        if (damage != "missing") {
+            if (damage == "folder") {
+                QVERIFY(QDir().mkdir(n.db()));
+            } else {
+                QFile f(n.db());
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(24 * 4096);
+                f.write(QByteArray(4096, '\0'));
+                f.close();
+            }
             unloadScreen(Screen::Form70);
             platform::settle();
+            hooks->messages.clear(); // the window first opened without the folder
             openScreen(Screen::Form70);
             n.form = slotOf<Form70>().get();
         }
@@ -428,6 +434,9 @@ private slots:
         n.enter();
         QCOMPARE(hooks->messages.size(), 1);
         QVERIFY(hooks->messages.first().contains("TOKUCYO9707.MDB"));
+        if (damage == "folder")
+            QCOMPARE(hooks->messages.first(), QString("「TOKUCYO9707.MDB」はフォルダなので、データベースとして開けません。\n"
+                                                      "選手の名前と特徴は表示できません。"));
         QCOMPARE(n.column(n.form->TextTou), (QStringList{"4100", "4200", "4300", "4400", "4500", "4600"}));
         QCOMPARE(n.column(n.form->TextNA), QStringList(6, QString()));
         QCOMPARE(n.column(n.form->TextTOKU), QStringList(6, QString()));
