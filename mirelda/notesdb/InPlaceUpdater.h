@@ -1,5 +1,6 @@
-// Changes one text field of one existing row of an Access file where it stands, checks the
-// whole table afterwards and puts the file back when anything else moved.
+// Changes one text field of one existing row of an Access file where it stands (or, when the row
+// outgrows its page, on another page its slot then points to), checks the whole table afterwards
+// and puts the file back when anything else moved.
 #pragma once
 
 #include "mirelda/notesdb/MdbReader.h"
