@@ -133,6 +133,17 @@ QList<Field> fieldsOf(const TableData &t, const QByteArray &row)
     return out;
 }
 
+// Whether the database's own map of pages (page 1, row 0, a map kept in the row) lists `page` as free.
+bool freeInDatabaseMap(const QByteArray &file, quint32 page)
+{
+    const QList<Slot> rows = slotsOf(file, 1, 1);
+    const QByteArray &map = rows.value(0).bytes;
+    if (map.size() < 5 || map.at(0) != 0 || page < u32(map, 1))
+        return false;
+    const quint32 bit = page - u32(map, 1);
+    return bit / 8 + 5 < quint32(map.size()) && (quint8(map.at(5 + bit / 8)) & (1 << (bit % 8)));
+}
+
 // Fills a data page with a deleted row until `leave` bytes are free, as a page looks after a
 // long row was deleted.
 void fillPage(const QString &path, quint32 page, int leave)
@@ -265,7 +276,9 @@ class TestNotesOverflow : public QObject {
                 }
             }
         }
+        QVERIFY(freeInDatabaseMap(original, oldPages)); // the first page past the end was free
         for (quint32 page = oldPages; page < quint32(now.size() / ps); ++page) {
+            QVERIFY2(!freeInDatabaseMap(now, page), "an added page is no longer offered as free");
             const QList<Slot> added = slotsOf(now, page, tdef);
             QVERIFY(!added.isEmpty());
             for (const Slot &s : added)
