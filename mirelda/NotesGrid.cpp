@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 namespace mirelda {
 
@@ -49,6 +50,10 @@ QVariant NotesTableModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return m_db->value(index.row(), fieldColumn(index.column())).value_or(QString());
+    if (role == Qt::ToolTipRole) {
+        const QString reason = readOnlyReason(index.column());
+        return reason.isEmpty() ? QVariant() : QVariant(reason);
+    }
     if (role == Qt::TextAlignmentRole)
         return int(index.column() == 0 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -123,8 +128,14 @@ bool NotesGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* even
     if (index.isValid() && (trigger & editTriggers())) {
         const QString reason = m_model->readOnlyReason(index.column());
         if (!reason.isEmpty()) {
-            if (m_model->onRefused)
+            // A click only selects the cell, which is the current one after every lookup: the
+            // reason shows beside it. Typing into the cell is refused with the message.
+            if (trigger & (SelectedClicked | DoubleClicked)) {
+                const QRect cell = visualRect(index);
+                QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), reason, viewport(), cell);
+            } else if (m_model->onRefused) {
                 m_model->onRefused(reason);
+            }
             return false;
         }
     }

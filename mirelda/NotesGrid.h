@@ -52,7 +52,7 @@ public:
     NotesTableModel* notesModel() const { return m_model; }
 
 protected:
-    // A read-only column says why instead of opening an editor.
+    // A read-only column opens no editor: a click shows why in a tooltip, typing says why in a message.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:

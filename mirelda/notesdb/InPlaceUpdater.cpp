@@ -1,8 +1,12 @@
 #include "mirelda/notesdb/InPlaceUpdater.h"
 
+#include "mirelda/notesdb/JetOverflow.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <variant>
 
 namespace mirelda::notesdb {
 
@@ -99,19 +103,48 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-// Empty when the file holds exactly what was meant: the one page changed as built, every
-// other byte as before, and libmdb reading every row as expected.
-QString verify(const QString &path, const QByteArray &before, qint64 pageOffset, const QByteArray &newPage,
-               const TableData &expected, std::optional<TableData> *reread)
+// The file as it should be after the write: its bytes with the planned pages over them.
+QByteArray planned(const QByteArray &before, const jet::PageSet &pages)
+{
+    QByteArray out = before;
+    out.resize(pages.size(), '\0');
+    const int ps = pages.format().pageSize;
+    for (auto it = pages.changed().cbegin(); it != pages.changed().cend(); ++it)
+        out.replace(qsizetype(it.key()) * ps, ps, it.value());
+    return out;
+}
+
+// The slot the indexes point to is written last, once what it will point at is on disk.
+bool writePages(const QString &path, const jet::PageSet &pages, quint32 lastPage)
+{
+    const int ps = pages.format().pageSize;
+    const auto &changed = pages.changed();
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        if (it.key() != lastPage && !writeAt(path, qint64(it.key()) * ps, it.value()))
+            return false;
+    const auto last = changed.constFind(lastPage);
+    return last == changed.cend() || writeAt(path, qint64(lastPage) * ps, *last);
+}
+
+// Empty when the file holds exactly what was meant: the planned pages as built, every other
+// byte as before, the row reached from its indexed slot, and libmdb reading every row as expected.
+QString verify(const QString &path, const QByteArray &before, const jet::PageSet &pages, const jet::RowPointer &row,
+               const QByteArray &newRow, quint32 tableDefPage, const TableData &expected, std::optional<TableData> *reread)
 {
     const QByteArray after = readAll(path);
-    if (after.size() != before.size())
+    if (after.size() != pages.size())
         return QStringLiteral("ファイルの長さが変わりました");
-    if (after.mid(pageOffset, newPage.size()) != newPage)
-        return QStringLiteral("書いたページが違います");
-    if (after.left(pageOffset) != before.left(pageOffset)
-        || after.mid(pageOffset + newPage.size()) != before.mid(pageOffset + newPage.size()))
+    const int ps = pages.format().pageSize;
+    for (auto it = pages.changed().cbegin(); it != pages.changed().cend(); ++it)
+        if (after.mid(qsizetype(it.key()) * ps, ps) != it.value())
+            return QStringLiteral("書いたページが違います");
+    if (after != planned(before, pages))
         return QStringLiteral("ほかのページが変わりました");
+    const jet::PageSet written(pages.format(), after);
+    jet::LayoutError error = jet::LayoutError::None;
+    const auto stored = jet::findStoredRow(written, tableDefPage, row, &error);
+    if (!stored || stored->bytes != newRow)
+        return QStringLiteral("書いた行がたどれません");
     ReadResult read = readTable(path, expected.name);
     if (!read.table)
         return read.error;
@@ -132,6 +165,132 @@ QString readOnlyReason(const TableData &table, int column)
 {
     const auto r = columnRefusal(table, column);
     return r ? r->message : QString();
+}
+
+namespace {
+
+// What is to be written: the file's pages with the change made, and the table as it will read.
+struct Plan {
+    jet::RowPointer row;
+    QByteArray newRow;
+    TableData expected;
+};
+
+const QString &layoutMessage()
+{
+    static const QString text = QStringLiteral("このレコードの保存のされ方には対応していないため、変更できません。");
+    return text;
+}
+
+// Plans the change of `column` of row `rowIndex` of `current`, the table as read from `before`;
+// the pages to write are left in `pages`.
+std::variant<Refusal, Plan> planChange(const QByteArray &before, const TableData &current, qsizetype rowIndex,
+                                       int column, const Field &value, jet::PageSet &pages)
+{
+    const jet::FileFormat &format = pages.format();
+    const int version = format.version;
+    const jet::ColumnDef &col = current.definition.columns[column];
+    const TableRow &row = current.rows[rowIndex];
+    QByteArray stored;
+    if (value) {
+        const auto encoded = jet::encodeText(version, col.compressedUnicode(), *value);
+        if (!encoded || jet::decodeText(version, *encoded) != *value)
+            return Refusal{UpdateStatus::Unencodable, QStringLiteral("「%1」に保存できない文字が含まれています。").arg(col.name)};
+        if (col.isText()) {
+            const bool tooLong = version == 3 ? encoded->size() > col.length : value->size() * 2 > col.length;
+            if (tooLong)
+                return Refusal{UpdateStatus::TooLong,
+                               version == 3 ? QStringLiteral("「%1」は %2 バイトまでです。").arg(col.name).arg(col.length)
+                                            : QStringLiteral("「%1」は %2 文字までです。").arg(col.name).arg(col.length / 2)};
+            stored = *encoded;
+        } else {
+            if (encoded->size() > jet::MaxInlineMemoBytes)
+                return Refusal{UpdateStatus::LongValue,
+                               QStringLiteral("メモ型の列「%1」には、ここでは短い値（%2 バイトまで）しか書けません。")
+                                   .arg(col.name)
+                                   .arg(jet::MaxInlineMemoBytes)};
+            stored = jet::inlineMemo(*encoded);
+        }
+    }
+
+    const Refusal layout{UpdateStatus::Unsupported, layoutMessage()};
+    const jet::RowPointer at{row.location.page, row.location.slot};
+    jet::LayoutError error = jet::LayoutError::None;
+    const auto found = before.size() % format.pageSize == 0
+                           ? jet::findStoredRow(pages, current.definition.page, at, &error)
+                           : std::nullopt;
+    if (!found)
+        return error == jet::LayoutError::Damaged ? Refusal{UpdateStatus::Damaged, layoutMessage()} : layout;
+    auto parts = jet::parseRow(version, found->bytes, nullptr);
+    if (!parts || col.number >= parts->columnCount || col.varIndex >= parts->varValues.size() || col.isFixed())
+        return layout;
+
+    // Our reading of the stored bytes must agree with libmdb's before anything is changed.
+    const QByteArray old = parts->varValues[col.varIndex];
+    const Field &seen = row.fields[column];
+    if (parts->isNull(col.number) != !seen.has_value())
+        return layout;
+    if (seen) {
+        if (col.isMemo()) {
+            if (jet::memoStorage(old) != jet::MemoStorage::Inline)
+                return Refusal{UpdateStatus::LongValue,
+                               QStringLiteral("「%1」の今の値は長い値として別の場所に保存されているため、ここでは変更できません。")
+                                   .arg(col.name)};
+            if (jet::decodeText(version, old.mid(12)) != *seen)
+                return layout;
+        } else if (jet::decodeText(version, old) != *seen) {
+            return layout;
+        }
+    } else if (!old.isEmpty()) {
+        return layout;
+    }
+
+    parts->varValues[col.varIndex] = stored;
+    parts->setNull(col.number, !value.has_value());
+    const auto newRow = jet::buildRow(version, *parts);
+    if (!newRow)
+        return Refusal{UpdateStatus::NoRoom, QStringLiteral("この値は長すぎて、このレコードに収まりません。")};
+    switch (jet::placeRow(pages, current.definition, *found, *newRow)) {
+    case jet::LayoutError::None:
+        break;
+    case jet::LayoutError::NoRoom:
+        return Refusal{UpdateStatus::NoRoom,
+                       QStringLiteral("この値を書く場所をファイルの中に用意できません。短くしてください。")};
+    case jet::LayoutError::Damaged:
+        return Refusal{UpdateStatus::Damaged, layoutMessage()};
+    case jet::LayoutError::Layout:
+        return layout;
+    }
+
+    TableData expected = current;
+    expected.rows[rowIndex].fields[column] = value;
+    return Plan{at, *newRow, std::move(expected)};
+}
+
+// The row's place in `table`, or -1.
+qsizetype rowIndexOf(const TableData &table, const TableRow &row)
+{
+    for (qsizetype i = 0; i < table.rows.size(); ++i)
+        if (table.rows[i].location == row.location)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+UpdateResult planTextField(const TableData &table, const QByteArray &file, const TableRow &row, int column,
+                           const Field &value)
+{
+    if (const auto r = columnRefusal(table, column))
+        return refuse(*r);
+    const qsizetype rowIndex = rowIndexOf(table, row);
+    if (rowIndex < 0 || table.rows[rowIndex] != row)
+        return refuse(UpdateStatus::RecordChanged, QStringLiteral("そのレコードはありません。"));
+    jet::PageSet pages(table.format, file);
+    auto plan = planChange(file, table, rowIndex, column, value, pages);
+    if (const auto *r = std::get_if<Refusal>(&plan))
+        return refuse(*r);
+    return UpdateResult{UpdateStatus::Written, QString(), std::move(std::get<Plan>(plan).expected)};
 }
 
 UpdateResult updateTextField(const TableData &table, const TableRow &row, int column, const Field &value)
@@ -160,104 +319,34 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     const TableData &current = *now.table;
     if (const auto r = columnRefusal(current, column))
         return refuse(*r);
-    const jet::ColumnDef &col = current.definition.columns[column];
     const QString changed = QStringLiteral("このレコードはほかで変更されています。読み込み直してから変更してください。");
-    if (current.definition.columns.size() != table.definition.columns.size() || col.name != table.definition.columns[column].name)
+    if (current.definition.columns.size() != table.definition.columns.size()
+        || current.definition.columns[column].name != table.definition.columns[column].name)
         return refuse(UpdateStatus::RecordChanged, changed);
-    qsizetype rowIndex = -1;
-    for (qsizetype i = 0; i < current.rows.size(); ++i)
-        if (current.rows[i].location == row.location)
-            rowIndex = i;
+    const qsizetype rowIndex = rowIndexOf(current, row);
     if (rowIndex < 0 || current.rows[rowIndex] != row)
         return refuse(UpdateStatus::RecordChanged, changed);
 
-    const int version = format->version;
-    QByteArray stored;
-    if (value) {
-        const auto encoded = jet::encodeText(version, col.compressedUnicode(), *value);
-        if (!encoded || jet::decodeText(version, *encoded) != *value)
-            return refuse(UpdateStatus::Unencodable,
-                          QStringLiteral("「%1」に保存できない文字が含まれています。").arg(col.name));
-        if (col.isText()) {
-            const bool tooLong = version == 3 ? encoded->size() > col.length : value->size() * 2 > col.length;
-            if (tooLong)
-                return refuse(UpdateStatus::TooLong,
-                              version == 3 ? QStringLiteral("「%1」は %2 バイトまでです。").arg(col.name).arg(col.length)
-                                           : QStringLiteral("「%1」は %2 文字までです。").arg(col.name).arg(col.length / 2));
-            stored = *encoded;
-        } else {
-            if (encoded->size() > jet::MaxInlineMemoBytes)
-                return refuse(UpdateStatus::LongValue,
-                              QStringLiteral("メモ型の列「%1」には、ここでは短い値（%2 バイトまで）しか書けません。")
-                                  .arg(col.name)
-                                  .arg(jet::MaxInlineMemoBytes));
-            stored = jet::inlineMemo(*encoded);
-        }
-    }
-
-    const QString layout = QStringLiteral("このレコードの保存のされ方には対応していないため、変更できません。");
-    const qint64 pageOffset = qint64(row.location.page) * format->pageSize;
-    if (pageOffset + format->pageSize > before.size())
-        return refuse(UpdateStatus::Damaged, layout);
-    const QByteArray page = before.mid(pageOffset, format->pageSize);
-    const auto dataPage = jet::readDataPage(*format, page, nullptr);
-    if (!dataPage || dataPage->tableDefPage != current.definition.page || row.location.slot >= dataPage->offsets.size())
-        return refuse(UpdateStatus::Unsupported, layout);
-    if (dataPage->offsets[row.location.slot] & (jet::DataPage::DeletedFlag | jet::DataPage::LookupFlag))
-        return refuse(UpdateStatus::Unsupported, layout);
-    auto parts = jet::parseRow(version, jet::rowBytes(*format, page, row.location.slot), nullptr);
-    if (!parts || col.number >= parts->columnCount || col.varIndex >= parts->varValues.size() || col.isFixed())
-        return refuse(UpdateStatus::Unsupported, layout);
-
-    // Our reading of the stored bytes must agree with libmdb's before anything is changed.
-    const QByteArray old = parts->varValues[col.varIndex];
-    const Field &seen = row.fields[column];
-    if (parts->isNull(col.number) != !seen.has_value())
-        return refuse(UpdateStatus::Unsupported, layout);
-    if (seen) {
-        if (col.isMemo()) {
-            if (jet::memoStorage(old) != jet::MemoStorage::Inline)
-                return refuse(UpdateStatus::LongValue,
-                              QStringLiteral("「%1」の今の値は長い値として別の場所に保存されているため、ここでは変更できません。")
-                                  .arg(col.name));
-            if (jet::decodeText(version, old.mid(12)) != *seen)
-                return refuse(UpdateStatus::Unsupported, layout);
-        } else if (jet::decodeText(version, old) != *seen) {
-            return refuse(UpdateStatus::Unsupported, layout);
-        }
-    } else if (!old.isEmpty()) {
-        return refuse(UpdateStatus::Unsupported, layout);
-    }
-
-    parts->varValues[col.varIndex] = stored;
-    parts->setNull(col.number, !value.has_value());
-    const auto newRow = jet::buildRow(version, *parts);
-    if (!newRow)
-        return refuse(UpdateStatus::NoRoom, QStringLiteral("この値は長すぎて、このレコードに収まりません。"));
-    jet::PageEditError pageError = jet::PageEditError::None;
-    const auto newPage = jet::replaceRow(*format, page, row.location.slot, *newRow, &pageError);
-    if (!newPage)
-        return pageError == jet::PageEditError::NoRoom
-                   ? refuse(UpdateStatus::NoRoom,
-                            QStringLiteral("この値はレコードのあるページに収まりません。短くしてください。"))
-                   : refuse(UpdateStatus::Unsupported, layout);
-
-    TableData expected = current;
-    expected.rows[rowIndex].fields[column] = value;
-    if (*newPage == page)
-        return UpdateResult{UpdateStatus::Written, QString(), std::move(expected)};
+    jet::PageSet pages(*format, before);
+    auto planned = planChange(before, current, rowIndex, column, value, pages);
+    if (const auto *r = std::get_if<Refusal>(&planned))
+        return refuse(*r);
+    Plan &plan = std::get<Plan>(planned);
+    if (pages.changed().isEmpty())
+        return UpdateResult{UpdateStatus::Written, QString(), std::move(plan.expected)};
 
     if (!ensureBackup(path, before))
         return refuse(UpdateStatus::BackupFailed,
                       QStringLiteral("控え「%1」を作れないので、変更しませんでした。").arg(fileName(backupPath(path))));
-    const bool written = writeAt(path, pageOffset, *newPage);
+    const bool written = writePages(path, pages, plan.row.page);
     if (!written && readAll(path) == before)
         return refuse(UpdateStatus::WriteFailed,
                       QStringLiteral("データベース「%1」に書き込めないので、変更しませんでした。").arg(fileName(path)));
     if (written && afterWriteHook())
         afterWriteHook()(path);
     std::optional<TableData> reread;
-    const QString mismatch = written ? verify(path, before, pageOffset, *newPage, expected, &reread)
+    const QString mismatch = written ? verify(path, before, pages, plan.row, plan.newRow, current.definition.page,
+                                              plan.expected, &reread)
                                      : QStringLiteral("書き込めません");
     if (mismatch.isEmpty())
         return UpdateResult{UpdateStatus::Written, QString(), std::move(reread)};

@@ -1,5 +1,6 @@
-// Changes one text field of one existing row of an Access file where it stands, checks the
-// whole table afterwards and puts the file back when anything else moved.
+// Changes one text field of one existing row of an Access file where it stands (or, when the row
+// outgrows its page, on another page its slot then points to), checks the whole table afterwards
+// and puts the file back when anything else moved.
 #pragma once
 
 #include "mirelda/notesdb/MdbReader.h"
@@ -20,7 +21,7 @@ enum class UpdateStatus {
     LongValue,       // memo held outside its row, or too long to keep inside it
     TooLong,         // longer than the column's declared size
     Unencodable,     // a character the file cannot store
-    NoRoom,          // the row would no longer fit its page
+    NoRoom,          // no page of the file can be given the row
     RecordChanged,   // the row on disk is not the one the caller read
     Unsupported,     // a row or page layout this updater does not handle
     BackupFailed,
@@ -42,6 +43,11 @@ QString readOnlyReason(const TableData &table, int column);
 // Writes `value` (nullopt: NULL) into `column` of `row`, the row as the caller last read it
 // from `table`. The first write to a file in a run copies it to "<file>.bak" beside it.
 UpdateResult updateTextField(const TableData &table, const TableRow &row, int column, const Field &value);
+
+// Everything updateTextField checks and plans, on the file's bytes `file` and `table` as read
+// from them, without writing: ok() when the value would be written, with the table it would give.
+UpdateResult planTextField(const TableData &table, const QByteArray &file, const TableRow &row, int column,
+                           const Field &value);
 
 // Hooks for the tests: a step run right after the page is written and before the check, and
 // a way to start a new "run" so that the next write makes a fresh backup.

@@ -177,6 +177,8 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
     const int numColumns = c.word();
     c.dword(); // logical indexes
     const quint32 realIndexes = c.dword();
+    def.ownedPagesMap = c.dword();
+    def.freePagesMap = c.dword();
     if (!c.ok || numColumns <= 0 || numColumns > 256 || realIndexes > 64)
         return fail(QStringLiteral("table definition header is damaged"));
     c.pos = (jet3 ? 43 : 63) + qsizetype(realIndexes) * (jet3 ? 8 : 12);
@@ -422,6 +424,10 @@ std::optional<QByteArray> encodeText(int version, bool compressedColumn, const Q
         return std::nullopt;
     if (version == 3)
         return encodeCp932(text);
+    // Jet 4 stores UCS-2: a character beyond U+FFFF (a surrogate pair) has no place in it.
+    for (QChar ch : text)
+        if (ch.isSurrogate())
+            return std::nullopt;
     bool oneByte = compressedColumn && text.size() >= 3 && text.size() <= 1024;
     for (QChar ch : text)
         if (ch.unicode() > 0xFF)

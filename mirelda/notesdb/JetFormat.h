@@ -60,6 +60,10 @@ struct TableDef {
     int rowCount = 0;
     int maxColumns = 0;
     int varColumns = 0;
+    // Where the maps of the pages the table owns and of those with free space are stored
+    // (row number in the low byte, page above it); 0 when absent.
+    quint32 ownedPagesMap = 0;
+    quint32 freePagesMap = 0;
     QList<ColumnDef> columns; // in row order
     int indexOf(const QString &name) const;
 };
@@ -108,7 +112,8 @@ std::optional<QByteArray> replaceRow(const FileFormat &format, const QByteArray 
                                      const QByteArray &newRow, PageEditError *error);
 
 // Text as the file stores it: Jet 4 UCS-2 (compressed where the column asks for it and every
-// character fits in one byte), Jet 3 code page 932. nullopt when a character cannot be stored.
+// character fits in one byte, nothing beyond U+FFFF), Jet 3 code page 932. nullopt when a
+// character cannot be stored.
 std::optional<QByteArray> encodeText(int version, bool compressedColumn, const QString &text);
 QString decodeText(int version, const QByteArray &bytes);
 

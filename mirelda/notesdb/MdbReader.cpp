@@ -1,5 +1,7 @@
 #include "mirelda/notesdb/MdbReader.h"
 
+#include "mirelda/notesdb/JetOverflow.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +16,9 @@ namespace {
 
 // Large enough for any note a user types; libmdb cuts a longer value to this size.
 constexpr size_t BindSize = 256 * 1024;
+// libmdb takes a buffer of the bind size for every text value it reads; in a table without
+// memo columns no value passes 255 characters, which this holds in any encoding.
+constexpr size_t TextBindSize = 4 * 1024;
 
 QString shownName(const QString &path)
 {
@@ -42,6 +47,25 @@ struct HandleCloser {
     }
 };
 
+// A row moved off its page is known by the slot that points to it, where the indexes point.
+bool locateMovedRows(const jet::FileFormat &format, const jet::PageFetch &fetch, quint32 pageCount,
+                     const jet::TableDef &def, const std::vector<qsizetype> &moved, QList<TableRow> *rows, QString *why)
+{
+    const auto pointers = jet::overflowPointers(format, fetch, pageCount, def, why);
+    if (!pointers)
+        return false;
+    for (qsizetype i : moved) {
+        RowLocation &at = (*rows)[i].location;
+        const auto from = pointers->constFind(jet::RowPointer{at.page, at.slot});
+        if (from == pointers->constEnd()) {
+            *why = QStringLiteral("ページ %1 の行 %2 を指す行がありません").arg(at.page).arg(at.slot);
+            return false;
+        }
+        at = RowLocation{from->page, quint16(from->row)};
+    }
+    return true;
+}
+
 } // namespace
 
 ReadResult readTable(const QString &path, const QString &tableName)
@@ -49,6 +73,8 @@ ReadResult readTable(const QString &path, const QString &tableName)
     const QFileInfo info(path);
     if (!info.exists())
         return failure(QStringLiteral("データベース「%1」が見つかりません。").arg(shownName(path)));
+    if (info.isDir())
+        return failure(QStringLiteral("「%1」はフォルダなので、データベースとして開けません。").arg(shownName(path)));
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("データベース「%1」を開けません（%2）。").arg(shownName(path), file.errorString()));
@@ -118,11 +144,14 @@ ReadResult readTable(const QString &path, const QString &tableName)
             return damaged(path, QStringLiteral("列「%1」が読めません").arg(def->columns[i].name));
     }
 
-    mdb_set_bind_size(mdb, BindSize);
+    const bool memo = std::any_of(def->columns.cbegin(), def->columns.cend(),
+                                  [](const jet::ColumnDef &c) { return c.isMemo() || c.type == jet::TypeOle; });
+    const size_t bindSize = memo ? BindSize : TextBindSize;
+    mdb_set_bind_size(mdb, bindSize);
     std::vector<QByteArray> buffers(table->num_cols);
     std::vector<int> lengths(table->num_cols, 0);
     for (unsigned int j = 0; j < table->num_cols; ++j) {
-        buffers[j] = QByteArray(qsizetype(BindSize) + 1, '\0');
+        buffers[j] = QByteArray(qsizetype(bindSize) + 1, '\0');
         mdb_bind_column(table, int(j) + 1, buffers[j].data(), &lengths[j]);
     }
     std::vector<MdbField> fields(table->num_cols);
@@ -130,6 +159,8 @@ ReadResult readTable(const QString &path, const QString &tableName)
 
     // Room for the stored count, never more than the file could hold (a damaged count).
     data.rows.reserve(qsizetype(std::clamp<qint64>(def->rowCount, 0, size / 16)));
+    // Rows that libmdb reads where an overflow pointer sent them.
+    std::vector<qsizetype> movedRows;
     mdb_rewind_table(table);
     while (mdb_fetch_row(table)) {
         TableRow row;
@@ -139,6 +170,8 @@ ReadResult readTable(const QString &path, const QString &tableName)
         size_t length = 0;
         if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &length) != 0)
             return damaged(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
+        if (start & jet::DataPage::DeletedFlag)
+            movedRows.push_back(data.rows.size());
         const int cracked = mdb_crack_row(table, start & 0x1FFF, length, fields.data());
         if (cracked < 0)
             return damaged(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
@@ -159,6 +192,8 @@ ReadResult readTable(const QString &path, const QString &tableName)
     // Rows that libmdb could not reach leave the stored count higher than what was read.
     if (data.rows.size() != def->rowCount)
         return damaged(path, QStringLiteral("表「%1」に記録された行数 %2 と読めた行数 %3 が合いません").arg(tableName).arg(def->rowCount).arg(data.rows.size()));
+    if (!movedRows.empty() && !locateMovedRows(*format, fetch, quint32(size / pageSize), *def, movedRows, &data.rows, &why))
+        return damaged(path, why);
     std::stable_sort(data.rows.begin(), data.rows.end(),
                      [](const TableRow &a, const TableRow &b) { return a.location < b.location; });
     return ReadResult{std::move(data), QString()};

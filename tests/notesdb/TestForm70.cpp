@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 using namespace mirelda;
 using namespace notesfixtures;
@@ -328,14 +329,69 @@ private slots:
         QCOMPARE(bytesOf(n.db()), original);
     }
 
+    // The registration number is the current cell after a lookup: clicking it tells why it
+    // cannot be changed without a message box.
+    void clickOnTheRegistrationNumberOpensNoBox()
+    {
+        Notes n("sensyu-jet4-six.mdb");
+        n.race(1, {4300, 4100, 0, 0, 0, 0});
+        n.type("1");
+        n.enter();
+        QTableView* grid = n.form->DBGrid1;
+        const QModelIndex touban = grid->currentIndex();
+        QCOMPARE(touban.column(), 0);
+        QCOMPARE(touban.data().toString(), QString("4100"));
+        const QPoint at = grid->visualRect(touban).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        platform::settle();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        platform::settle();
+        QVERIFY2(hooks->messages.isEmpty(), qPrintable(hooks->messages.join('\n')));
+        QVERIFY(!qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString("「Touban」は索引に使われている列なので、ここでは変更できません。"));
+        QCOMPARE(touban.data(Qt::ToolTipRole).toString(), QToolTip::text());
+        QVERIFY(grid->model()->index(0, 2).data(Qt::ToolTipRole).isNull());
+        // Typing into it still says why, once.
+        QTest::keyClicks(grid, "9");
+        platform::settle();
+        QCOMPARE(hooks->messages, QStringList{QToolTip::text()});
+        QCOMPARE(n.cell(touban.row(), 0), QString("4100"));
+    }
+
     void refusedEditPutsTheCellBack()
     {
         Notes n("sensyu-jet4-large.mdb");
         const QByteArray original = bytesOf(n.db());
-        n.editCell(0, 2, "ＺｍＳ Ｚｍ ＺＭ"); // its page has 9 bytes free
-        QCOMPARE(hooks->messages.size(), 1);
+        n.editCell(0, 2, "😀Ｓ"); // beyond what the file's UCS-2 text can hold
+        QCOMPARE(hooks->messages, QStringList{"「Tokucyo」に保存できない文字が含まれています。"});
         QCOMPARE(n.cell(0, 2), QString("ＺｍＳ"));
         QCOMPARE(bytesOf(n.db()), original);
+        QVERIFY(!QFile::exists(mirelda::notesdb::backupPath(n.db())));
+    }
+
+    // A longer note on a full page goes to another page; the grid and the file show it.
+    void longerNoteOnAFullPage()
+    {
+        Notes n("sensyu-jet4-large.mdb");
+        n.editCell(0, 2, "ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ"); // its page has 9 bytes free
+        n.editCell(0, 2, "ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ Ｆ２ 初 ペラ 展示Ａ");
+        QVERIFY2(hooks->messages.isEmpty(), qPrintable(hooks->messages.join('\n')));
+        QCOMPARE(n.cell(0, 2), QString("ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ Ｆ２ 初 ペラ 展示Ａ"));
+        QCOMPARE(n.cell(0, 0), QString("2001"));
+        int found = 0;
+        for (const QStringList& row : mdbExport(n.db(), "Sensyu"))
+            if (row.value(0) == "2001" && ++found)
+                QCOMPARE(row.value(2), QString("ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ Ｆ２ 初 ペラ 展示Ａ"));
+        QCOMPARE(found, 1);
+        // The lookup finds the racer with the new note.
+        n.race(1, {2001, 2008, 0, 0, 0, 0});
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        n.enter();
+        QCOMPARE(n.form->TextTOKU[0]->text(), QString("ＺｍＳ Ｚｍ ＺＭ Ｓ Ｍ Ｈ Ｆ２ 初 ペラ 展示Ａ"));
+        QCOMPARE(n.form->TextTOKU[1]->text(), QString("初 ＺｍＳ"));
     }
 
     void missingDatabase_data()
@@ -343,21 +399,27 @@ private slots:
         QTest::addColumn<QString>("damage");
         QTest::newRow("missing") << "missing";
         QTest::newRow("damaged") << "damaged";
+        QTest::newRow("a folder of that name") << "folder";
     }
 
     // One warning, the registration numbers, empty names and notes, an empty grid; Mirelda goes on.
     void missingDatabase()
     {
         QFETCH(QString, damage);
-        Notes n(damage == "missing" ? QString() : QStringLiteral("sensyu-jet4-six.mdb"), 1);
-        if (damage == "damaged") {
-            QFile f(n.db());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(24 * 4096);
-            f.write(QByteArray(4096, '\0'));
-            f.close();
+        Notes n(damage == "damaged" ? QStringLiteral("sensyu-jet4-six.mdb") : QString(), 1);
+        if (damage != "missing") {
+            if (damage == "folder") {
+                QVERIFY(QDir().mkdir(n.db()));
+            } else {
+                QFile f(n.db());
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                f.seek(24 * 4096);
+                f.write(QByteArray(4096, '\0'));
+                f.close();
+            }
             unloadScreen(Screen::Form70);
             platform::settle();
+            hooks->messages.clear(); // the window first opened without the folder
             openScreen(Screen::Form70);
             n.form = slotOf<Form70>().get();
         }
@@ -372,6 +434,9 @@ private slots:
         n.enter();
         QCOMPARE(hooks->messages.size(), 1);
         QVERIFY(hooks->messages.first().contains("TOKUCYO9707.MDB"));
+        if (damage == "folder")
+            QCOMPARE(hooks->messages.first(), QString("「TOKUCYO9707.MDB」はフォルダなので、データベースとして開けません。\n"
+                                                      "選手の名前と特徴は表示できません。"));
         QCOMPARE(n.column(n.form->TextTou), (QStringList{"4100", "4200", "4300", "4400", "4500", "4600"}));
         QCOMPARE(n.column(n.form->TextNA), QStringList(6, QString()));
         QCOMPARE(n.column(n.form->TextTOKU), QStringList(6, QString()));

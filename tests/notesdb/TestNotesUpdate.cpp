@@ -95,7 +95,6 @@ private slots:
         QTest::newRow("memo: note from empty") << memo << "Sensyu" << 27 << 8 << "Tokucyo" << "初" << W;
         QTest::newRow("memo: note on a long-value page") << memo << "Sensyu" << 27 << 9 << "Tokucyo" << "Ｓ" << UpdateStatus::LongValue;
         QTest::newRow("memo: note too long to keep inline") << memo << "Sensyu" << 27 << 0 << "Tokucyo" << QString(33, u'初') << UpdateStatus::LongValue;
-        QTest::newRow("large: full page refuses longer") << large << "Sensyu" << 27 << 0 << "Tokucyo" << "ＺｍＳ Ｚｍ ＺＭ" << UpdateStatus::NoRoom;
         QTest::newRow("large: full page takes shorter") << large << "Sensyu" << 27 << 1 << "Tokucyo" << "初" << W;
         QTest::newRow("large: page with the deleted row") << large << "Sensyu" << 38 << 0 << "Tokucyo" << "Ｓ Ｆ２ 初" << W;
         QTest::newRow("large: NULL name") << large << "Sensyu" << 31 << 14 << "Namae" << "森　一" << W;
