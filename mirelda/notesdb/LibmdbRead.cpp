@@ -64,8 +64,29 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     HandleCloser handles;
     handles.mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     MdbHandle *mdb = handles.mdb;
-    if (!mdb)
+    if (!mdb || mdb->fmt->pg_size != format->pageSize)
         return damagedFile(path, QStringLiteral("libmdb が開けません"));
+
+    // Pages through libmdb, which undoes the page encryption of protected files.
+    const int pageSize = format->pageSize;
+    const quint32 pageCount = quint32(size / pageSize);
+    jet::PageFetch fetch = [mdb, pageSize, pageCount](quint32 page) -> QByteArray {
+        if (page >= pageCount || mdb_read_pg(mdb, page) != pageSize)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(mdb->pg_buf), pageSize);
+    };
+    // libmdb follows a table's usage map, and the catalog's long values (the objects'
+    // properties), to pages that are not there, and then reads past its own buffers or parses
+    // stale bytes for ever: the catalog's map and long values, then the table's map, are
+    // checked first.
+    QString why;
+    constexpr quint32 CatalogPage = 2;
+    const auto catalogPages = jet::usedPages(*format, CatalogPage, pageCount, fetch, &why);
+    if (!catalogPages)
+        return damagedFile(path, why);
+    const auto catalog = jet::readTableDef(*format, CatalogPage, fetch, &why);
+    if (!catalog || !jet::longValuesInside(*format, *catalog, *catalogPages, pageCount, fetch, &why))
+        return damagedFile(path, why);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
         return damagedFile(path, QStringLiteral("オブジェクトの一覧が読めません"));
 
@@ -86,14 +107,8 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     data.format = *format;
     data.encrypted = mdb->f->db_key != 0;
 
-    // Pages through libmdb, which undoes the page encryption of protected files.
-    const int pageSize = int(mdb->fmt->pg_size);
-    jet::PageFetch fetch = [mdb, pageSize](quint32 page) -> QByteArray {
-        if (mdb_read_pg(mdb, page) != pageSize)
-            return {};
-        return QByteArray(reinterpret_cast<const char *>(mdb->pg_buf), pageSize);
-    };
-    QString why;
+    if (!jet::usedPages(*format, quint32(entry->table_pg), pageCount, fetch, &why))
+        return damagedFile(path, why);
     const auto def = jet::readTableDef(*format, quint32(entry->table_pg), fetch, &why);
     if (!def)
         return damagedFile(path, why);

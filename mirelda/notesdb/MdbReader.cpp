@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <memory>
 #include <unistd.h>
@@ -61,8 +62,17 @@ std::unique_ptr<QProcess> startReader(const QString &program)
     return reader;
 }
 
+// Only the program's main thread keeps a spare; a read in another thread starts its own.
+bool inMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 std::unique_ptr<QProcess> takeReader(const QString &program)
 {
+    if (!inMainThread())
+        return startReader(program);
     Spare &s = spare();
     std::unique_ptr<QProcess> reader;
     if (s.process && s.owner == ::getpid() && s.program == program && s.process->state() == QProcess::Running)
@@ -77,7 +87,7 @@ void keepSpare(const QString &program)
 {
     // Without an application there is no end of the run at which to stop it.
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
+    if (!app || !inMainThread())
         return;
     static const bool stopAtEnd = (qAddPostRoutine(dropSpare), true);
     Q_UNUSED(stopAtEnd);
