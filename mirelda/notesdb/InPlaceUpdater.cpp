@@ -200,12 +200,19 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     if (pageOffset + format->pageSize > before.size())
         return refuse(UpdateStatus::Damaged, layout);
     const QByteArray page = before.mid(pageOffset, format->pageSize);
+    // A row count or row offset that runs past the page is damage, not a layout of its own.
+    const QString damaged = QStringLiteral("データベース「%1」のページ %2 が壊れているため変更できません。").arg(fileName(path)).arg(row.location.page);
     const auto dataPage = jet::readDataPage(*format, page, nullptr);
-    if (!dataPage || dataPage->tableDefPage != current.definition.page || row.location.slot >= dataPage->offsets.size())
+    if (!dataPage)
+        return refuse(UpdateStatus::Damaged, damaged);
+    if (dataPage->tableDefPage != current.definition.page || row.location.slot >= dataPage->offsets.size())
         return refuse(UpdateStatus::Unsupported, layout);
     if (dataPage->offsets[row.location.slot] & (jet::DataPage::DeletedFlag | jet::DataPage::LookupFlag))
         return refuse(UpdateStatus::Unsupported, layout);
-    auto parts = jet::parseRow(version, jet::rowBytes(*format, page, row.location.slot), nullptr);
+    const QByteArray rowBytes = jet::rowBytes(*format, page, row.location.slot);
+    if (rowBytes.isEmpty())
+        return refuse(UpdateStatus::Damaged, damaged);
+    auto parts = jet::parseRow(version, rowBytes, nullptr);
     if (!parts || col.number >= parts->columnCount || col.varIndex >= parts->varValues.size() || col.isFixed())
         return refuse(UpdateStatus::Unsupported, layout);
 

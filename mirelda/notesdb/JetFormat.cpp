@@ -164,6 +164,9 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
         buf.append(more.mid(8));
         next = u32(more, 4);
     }
+    // libmdb reads the definition by this length, across the pages it has.
+    if (u32(buf, 8) > quint32(buf.size()))
+        return fail(QStringLiteral("table definition is longer than its pages"));
 
     TableDef def;
     def.page = page;
@@ -359,7 +362,9 @@ QByteArray rowBytes(const FileFormat &format, const QByteArray &page, int slot)
         return {};
     const int start = dp->offsets[slot] & DataPage::OffsetMask;
     const int end = slot == 0 ? format.pageSize : dp->offsets[slot - 1] & DataPage::OffsetMask;
-    if (start > end || end > format.pageSize)
+    // A row starts after the page's offset table and ends inside the page.
+    const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(dp->offsets.size());
+    if (start < tableEnd || start > end || end > format.pageSize)
         return {};
     return page.mid(start, end - start);
 }
@@ -576,16 +581,7 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
     // Row `row` of page `page` exists and lies inside its page.
     auto rowThere = [&](quint32 page, int row) -> QByteArray {
         const QByteArray bytes = page > 0 && page < pageCount ? fetch(page) : QByteArray();
-        if (bytes.size() != format.pageSize)
-            return {};
-        const auto dp = readDataPage(format, bytes, nullptr);
-        if (!dp || row >= dp->offsets.size())
-            return {};
-        const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(dp->offsets.size());
-        const int start = dp->offsets[row] & DataPage::OffsetMask;
-        if (start < tableEnd)
-            return {};
-        return rowBytes(format, bytes, row);
+        return bytes.size() == format.pageSize ? rowBytes(format, bytes, row) : QByteArray();
     };
     for (const quint32 page : pages) {
         const QByteArray bytes = fetch(page);
