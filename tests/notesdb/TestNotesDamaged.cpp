@@ -100,7 +100,9 @@ private slots:
     {
         if (!haveFixtures())
             QSKIP("notes fixtures not found");
-        QVERIFY2(!readerProgram().isEmpty(), "the reader program is not built");
+        // The reader of this very build: a sanitizer build's tests start its sanitizer reader.
+        const QString build = QFileInfo(QStringLiteral(NOTES_BUILD_DIR)).canonicalFilePath();
+        QVERIFY2(readerProgram().startsWith(build + u'/'), qPrintable(readerProgram()));
     }
     void cleanup() { testing::setReaderProgram(QString()); }
 
