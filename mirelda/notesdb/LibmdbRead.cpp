@@ -169,6 +169,9 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
                 row.fields.append(QString::fromUtf8(buffers[j].constData()));
         }
         data.rows.append(row);
+        // A damaged page chain can bring libmdb round to the same rows again and again.
+        if (data.rows.size() > def->rowCount)
+            return damagedFile(path, QStringLiteral("表「%1」に記録された行数 %2 より多くの行があります").arg(tableName).arg(def->rowCount));
     }
     // Rows that libmdb could not reach leave the stored count higher than what was read.
     if (data.rows.size() != def->rowCount)
