@@ -13,7 +13,10 @@
 #include <cstring>
 #include <iconv.h>
 #include <malloc.h>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace mirelda::notesdb;
@@ -75,6 +78,15 @@ std::optional<ReadRequest> readRequest()
 
 int main(int argc, char **argv)
 {
+    // A read that the notes layer can no longer stop ends by itself: with the program that
+    // started it, and after a minute of work at the most.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        return 5;
+    const rlimit cpu{60, 60};
+    ::setrlimit(RLIMIT_CPU, &cpu);
+
     std::optional<ReadRequest> request;
     if (argc == 3)
         request = ReadRequest{QFile::decodeName(argv[1]), QString::fromUtf8(argv[2])};
