@@ -19,6 +19,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace mirelda::notesdb;
 
 namespace {
@@ -48,14 +50,19 @@ void prepare()
         const iconv_t cd = iconv_open("UTF-8", from);
         Q_UNUSED(cd); // kept open: closing it may unload the converter again
     }
-    constexpr size_t Heap = 8 << 20;
+    // In pieces below the size that malloc maps on its own, so that they stay in the heap.
+    constexpr size_t Piece = 128 * 1024;
+    constexpr int Pieces = 32;
     mallopt(M_MMAP_THRESHOLD, int(LongBindSize * 2));
-    mallopt(M_TRIM_THRESHOLD, int(Heap * 2));
-    mallopt(M_TOP_PAD, int(Heap));
-    if (char *warm = static_cast<char *>(std::malloc(Heap))) {
-        std::memset(warm, 0, Heap);
-        std::free(warm);
-    }
+    mallopt(M_TRIM_THRESHOLD, int(4 * Piece * Pieces));
+    std::vector<void *> warm;
+    for (int i = 0; i < Pieces; ++i)
+        if (void *p = std::malloc(Piece)) {
+            std::memset(p, 0, Piece);
+            warm.push_back(p);
+        }
+    for (void *p : warm)
+        std::free(p);
 }
 
 std::optional<ReadRequest> readRequest()
