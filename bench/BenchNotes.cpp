@@ -1,5 +1,6 @@
 // The racer notes on the 2000-row notes database: the lookup of a race's six racers (the
-// table read afresh, then six seeks) and the grid's listing of the table read afresh.
+// table read afresh by the reader process, then six seeks) and the grid's listing of the table
+// read afresh, one read straight after the other.
 #include "BenchCommon.h"
 
 #include <Form70.h>
@@ -37,6 +38,9 @@ void runNotes()
 
     std::vector<double> lookups;
     for (int i = 0; i < 21; ++i) {
+        // Enter comes at a user's pace, the window idle in between; there the notes layer
+        // starts the reader process that the next lookup will use.
+        QTest::qWait(200);
         QElapsedTimer t;
         t.start();
         notes->LookUpNotes();

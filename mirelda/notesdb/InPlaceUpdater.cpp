@@ -220,7 +220,12 @@ std::variant<Refusal, Plan> planChange(const QByteArray &before, const TableData
                            ? jet::findStoredRow(pages, current.definition.page, at, &error)
                            : std::nullopt;
     if (!found)
-        return error == jet::LayoutError::Damaged ? Refusal{UpdateStatus::Damaged, layoutMessage()} : layout;
+        return error == jet::LayoutError::Damaged
+                   ? Refusal{UpdateStatus::Damaged,
+                             QStringLiteral("データベース「%1」のページ %2 が壊れているため変更できません。")
+                                 .arg(fileName(current.path))
+                                 .arg(at.page)}
+                   : layout;
     auto parts = jet::parseRow(version, found->bytes, nullptr);
     if (!parts || col.number >= parts->columnCount || col.varIndex >= parts->varValues.size() || col.isFixed())
         return layout;

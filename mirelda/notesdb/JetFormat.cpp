@@ -164,6 +164,9 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
         buf.append(more.mid(8));
         next = u32(more, 4);
     }
+    // libmdb reads the definition by this length, across the pages it has.
+    if (u32(buf, 8) > quint32(buf.size()))
+        return fail(QStringLiteral("table definition is longer than its pages"));
 
     TableDef def;
     def.page = page;
@@ -361,7 +364,9 @@ QByteArray rowBytes(const FileFormat &format, const QByteArray &page, int slot)
         return {};
     const int start = dp->offsets[slot] & DataPage::OffsetMask;
     const int end = slot == 0 ? format.pageSize : dp->offsets[slot - 1] & DataPage::OffsetMask;
-    if (start > end || end > format.pageSize)
+    // A row starts after the page's offset table and ends inside the page.
+    const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(dp->offsets.size());
+    if (start < tableEnd || start > end || end > format.pageSize)
         return {};
     return page.mid(start, end - start);
 }
@@ -504,6 +509,117 @@ QString decodeCp932(const QByteArray &bytes)
 std::optional<QByteArray> encodeCp932(const QString &text)
 {
     return convert("CP932", "UTF-8", text.toUtf8());
+}
+
+} // namespace mirelda::notesdb::jet
+
+namespace mirelda::notesdb::jet {
+
+std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPage, quint32 pageCount,
+                                        const PageFetch &fetch, QString *why)
+{
+    auto fail = [&](const QString &text) {
+        if (why)
+            *why = text;
+        return std::nullopt;
+    };
+    const int pageSize = format.pageSize;
+    const QByteArray def = tdefPage < pageCount ? fetch(tdefPage) : QByteArray();
+    if (pageSize < 2048 || def.size() != pageSize || quint8(def[0]) != 0x02)
+        return fail(QStringLiteral("table definition page %1 is not one").arg(tdefPage));
+    // The map is a row on another page: its row number in the low byte, the page above it.
+    const quint32 pointer = u32(def, format.version == 3 ? 0x23 : 0x37);
+    const quint32 mapPage = pointer >> 8;
+    const int mapRow = int(pointer & 0xFF);
+    const QByteArray page = mapPage > 0 && mapPage < pageCount ? fetch(mapPage) : QByteArray();
+    const auto rows = page.size() == pageSize ? readDataPage(format, page, nullptr) : std::nullopt;
+    if (!rows || mapRow >= rows->offsets.size())
+        return fail(QStringLiteral("usage map of page %1 points to a missing row %2 of page %3").arg(tdefPage).arg(mapRow).arg(mapPage));
+    const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(rows->offsets.size());
+    const int start = rows->offsets[mapRow] & DataPage::OffsetMask;
+    const int end = mapRow == 0 ? pageSize : rows->offsets[mapRow - 1] & DataPage::OffsetMask;
+    if (start < tableEnd || start >= end || end > pageSize)
+        return fail(QStringLiteral("usage map row of page %1 lies outside its page").arg(mapPage));
+    const QByteArray map = page.mid(start, end - start);
+
+    QList<quint32> used;
+    // Bit i of `bits` stands for page first + i.
+    auto take = [&](const QByteArray &bits, qint64 first) {
+        for (qsizetype i = 0; i < bits.size(); ++i)
+            for (int b = 0; b < 8; ++b)
+                if (quint8(bits[i]) & (1 << b)) {
+                    const qint64 p = first + i * 8 + b;
+                    if (p >= pageCount)
+                        return false;
+                    used.append(quint32(p));
+                }
+        return true;
+    };
+    const quint8 type = quint8(map[0]);
+    if (type == 0) {
+        if (map.size() < 5 || !take(map.mid(5), u32(map, 1)))
+            return fail(QStringLiteral("usage map of page %1 names pages past the end of the file").arg(tdefPage));
+    } else if (type == 1) {
+        // A list of bitmap pages, each covering the pages its place in the list stands for.
+        const qint64 perPage = qint64(pageSize - 4) * 8;
+        for (qsizetype k = 0; k + 4 < map.size(); k += 4) {
+            const quint32 bitmapPage = u32(map, 1 + k);
+            if (bitmapPage == 0)
+                continue;
+            const QByteArray bitmap = bitmapPage < pageCount ? fetch(bitmapPage) : QByteArray();
+            if (bitmap.size() != pageSize || !take(bitmap.mid(4), (k / 4) * perPage))
+                return fail(QStringLiteral("usage map of page %1 names pages past the end of the file").arg(tdefPage));
+        }
+    } else {
+        return fail(QStringLiteral("usage map of page %1 is of an unknown kind %2").arg(tdefPage).arg(type));
+    }
+    return used;
+}
+
+bool longValuesInside(const FileFormat &format, const TableDef &def, const QList<quint32> &pages, quint32 pageCount,
+                      const PageFetch &fetch, QString *why)
+{
+    auto fail = [&](const QString &text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    // Row `row` of page `page` exists and lies inside its page.
+    auto rowThere = [&](quint32 page, int row) -> QByteArray {
+        const QByteArray bytes = page > 0 && page < pageCount ? fetch(page) : QByteArray();
+        return bytes.size() == format.pageSize ? rowBytes(format, bytes, row) : QByteArray();
+    };
+    for (const quint32 page : pages) {
+        const QByteArray bytes = fetch(page);
+        const auto dp = bytes.size() == format.pageSize ? readDataPage(format, bytes, nullptr) : std::nullopt;
+        if (!dp || dp->tableDefPage != def.page)
+            continue;
+        for (qsizetype slot = 0; slot < dp->offsets.size(); ++slot) {
+            if (dp->offsets[slot] & (DataPage::DeletedFlag | DataPage::LookupFlag))
+                continue;
+            const auto parts = parseRow(format.version, rowBytes(format, bytes, int(slot)), nullptr);
+            if (!parts)
+                continue;
+            for (const ColumnDef &col : def.columns) {
+                if ((col.type != TypeMemo && col.type != TypeOle) || col.isFixed() || parts->isNull(col.number)
+                    || col.varIndex >= parts->varValues.size())
+                    continue;
+                const QByteArray &value = parts->varValues[col.varIndex];
+                if (value.size() < 12 || (u32(value, 0) & 0x80000000u))
+                    continue; // empty, or kept inside the row
+                quint32 pointer = u32(value, 4);
+                const bool chain = !(u32(value, 0) & 0x40000000u);
+                for (quint32 hops = 0; pointer != 0; ++hops) {
+                    const QByteArray lval = rowThere(pointer >> 8, int(pointer & 0xFF));
+                    if (lval.isEmpty() || hops >= pageCount)
+                        return fail(QStringLiteral("a long value of page %1 points to a missing row %2 of page %3")
+                                        .arg(page).arg(pointer & 0xFF).arg(pointer >> 8));
+                    pointer = chain && lval.size() >= 4 ? u32(lval, 0) : 0;
+                }
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace mirelda::notesdb::jet

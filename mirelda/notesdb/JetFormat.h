@@ -128,3 +128,19 @@ QString decodeCp932(const QByteArray &bytes);
 std::optional<QByteArray> encodeCp932(const QString &text);
 
 } // namespace mirelda::notesdb::jet
+
+namespace mirelda::notesdb::jet {
+
+// The pages that the usage map of the table defined on `tdefPage` marks as the table's, each
+// checked to lie inside a file of `pageCount` pages; nullopt, with the reason, for a map, or a
+// pointer to it, that is damaged. libmdb walks these maps without such checks.
+std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPage, quint32 pageCount,
+                                        const PageFetch &fetch, QString *why);
+
+// Checks that every memo and OLE value that the rows of `def` on `pages` keep outside the row
+// points to a row that is there, a chain of pages followed at most `pageCount` steps; false,
+// with the reason, where one does not. Rows this parser does not take apart are left to libmdb.
+bool longValuesInside(const FileFormat &format, const TableDef &def, const QList<quint32> &pages, quint32 pageCount,
+                      const PageFetch &fetch, QString *why);
+
+} // namespace mirelda::notesdb::jet

@@ -64,7 +64,9 @@ std::optional<std::pair<int, int>> rowSpan(const FileFormat &format, const QByte
         return std::nullopt;
     const int start = dp->offsets[row] & DataPage::OffsetMask;
     const int end = row == 0 ? format.pageSize : dp->offsets[row - 1] & DataPage::OffsetMask;
-    if (start > end || end > format.pageSize)
+    // A row starts after the page's offset table and ends inside the page.
+    const int tableEnd = (format.version == 3 ? 8 : 12) + 2 + 2 * int(dp->offsets.size());
+    if (start < tableEnd || start > end || end > format.pageSize)
         return std::nullopt;
     return std::pair{start, end - start};
 }
@@ -228,21 +230,25 @@ std::optional<StoredRow> findStoredRow(const PageSet &pages, quint32 tableDefPag
         return std::nullopt;
     };
     const FileFormat &format = pages.format();
+    // A data page whose head or offsets run past the page is damage, not a layout of its own.
+    bool damagedPage = false;
     auto slotOf = [&](const RowPointer &p) -> std::optional<std::pair<quint16, QByteArray>> {
         if (p.page == 0 || p.page >= pages.pageCount())
             return std::nullopt;
         const QByteArray page = pages.page(p.page);
         const auto dp = readDataPage(format, page, nullptr);
+        damagedPage = !dp;
         if (!dp || dp->tableDefPage != tableDefPage || p.row >= dp->offsets.size())
             return std::nullopt;
         const auto span = rowSpan(format, page, p.row);
+        damagedPage = !span;
         if (!span)
             return std::nullopt;
         return std::pair{dp->offsets[p.row], page.mid(span->first, span->second)};
     };
     const auto slot = slotOf(at);
     if (!slot)
-        return fail(LayoutError::Layout);
+        return fail(damagedPage ? LayoutError::Damaged : LayoutError::Layout);
     const SlotKind kind = slotKind(slot->first);
     if (kind == SlotKind::Row)
         return StoredRow{at, at, slot->second};

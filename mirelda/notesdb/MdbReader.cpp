@@ -1,202 +1,197 @@
 #include "mirelda/notesdb/MdbReader.h"
+#include "mirelda/notesdb/ReaderProtocol.h"
 
-#include "mirelda/notesdb/JetOverflow.h"
-
-#include <QFile>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
-#include <mdbtools.h>
-
-#include <algorithm>
-#include <vector>
+#include <memory>
+#include <unistd.h>
 
 namespace mirelda::notesdb {
 
 namespace {
 
-// Large enough for any note a user types; libmdb cuts a longer value to this size.
-constexpr size_t BindSize = 256 * 1024;
-// libmdb takes a buffer of the bind size for every text value it reads; in a table without
-// memo columns no value passes 255 characters, which this holds in any encoding.
-constexpr size_t TextBindSize = 4 * 1024;
+const QString ReaderName = QStringLiteral("mirelda-notes-reader");
 
-QString shownName(const QString &path)
+QString &programOverride()
 {
-    return QFileInfo(path).fileName();
+    static QString program;
+    return program;
 }
 
-ReadResult failure(const QString &text)
+bool runnable(const QString &path)
 {
-    return ReadResult{std::nullopt, text};
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
-ReadResult damaged(const QString &path, const QString &detail)
-{
-    return failure(QStringLiteral("データベース「%1」が壊れているため読めません（%2）。").arg(shownName(path), detail));
-}
-
-struct HandleCloser {
-    MdbHandle *mdb = nullptr;
-    MdbTableDef *table = nullptr;
-    ~HandleCloser()
-    {
-        if (table)
-            mdb_free_tabledef(table);
-        if (mdb)
-            mdb_close(mdb);
-    }
+// A reader started ahead and waiting for its request, so that the start of a process falls
+// between two lookups and not into one. Each reader still reads one file and ends. A process
+// forked from this one (the tests do) leaves its parent's reader alone.
+struct Spare {
+    QProcess *process = nullptr;
+    QString program;
+    pid_t owner = 0;
 };
 
-// A row moved off its page is known by the slot that points to it, where the indexes point.
-bool locateMovedRows(const jet::FileFormat &format, const jet::PageFetch &fetch, quint32 pageCount,
-                     const jet::TableDef &def, const std::vector<qsizetype> &moved, QList<TableRow> *rows, QString *why)
+Spare &spare()
 {
-    const auto pointers = jet::overflowPointers(format, fetch, pageCount, def, why);
-    if (!pointers)
-        return false;
-    for (qsizetype i : moved) {
-        RowLocation &at = (*rows)[i].location;
-        const auto from = pointers->constFind(jet::RowPointer{at.page, at.slot});
-        if (from == pointers->constEnd()) {
-            *why = QStringLiteral("ページ %1 の行 %2 を指す行がありません").arg(at.page).arg(at.slot);
-            return false;
-        }
-        at = RowLocation{from->page, quint16(from->row)};
+    static Spare s;
+    return s;
+}
+
+void dropSpare()
+{
+    Spare &s = spare();
+    if (s.process && s.owner == ::getpid()) {
+        s.process->kill();
+        s.process->waitForFinished(1000);
+        delete s.process;
     }
-    return true;
+    s.process = nullptr;
+}
+
+std::unique_ptr<QProcess> startReader(const QString &program)
+{
+    auto reader = std::make_unique<QProcess>();
+    reader->setStandardErrorFile(QProcess::nullDevice());
+    reader->start(program, {}, QIODevice::ReadWrite);
+    return reader;
+}
+
+// Only the program's main thread keeps a spare; a read in another thread starts its own.
+bool inMainThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+std::unique_ptr<QProcess> takeReader(const QString &program)
+{
+    if (!inMainThread())
+        return startReader(program);
+    Spare &s = spare();
+    std::unique_ptr<QProcess> reader;
+    if (s.process && s.owner == ::getpid() && s.program == program && s.process->state() == QProcess::Running)
+        reader.reset(std::exchange(s.process, nullptr));
+    dropSpare();
+    return reader ? std::move(reader) : startReader(program);
+}
+
+// Starts the next reader once the step that read has ended, so that not even the start of the
+// process falls into it.
+void keepSpare(const QString &program)
+{
+    // Without an application there is no end of the run at which to stop it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || !inMainThread())
+        return;
+    static const bool stopAtEnd = (qAddPostRoutine(dropSpare), true);
+    Q_UNUSED(stopAtEnd);
+    QMetaObject::invokeMethod(
+        app,
+        [program] {
+            Spare &s = spare();
+            if (s.process && s.owner == ::getpid() && s.program == program && s.process->state() != QProcess::NotRunning)
+                return;
+            dropSpare();
+            s.process = startReader(program).release();
+            s.program = program;
+            s.owner = ::getpid();
+        },
+        Qt::QueuedConnection);
+}
+
+// The largest stream a file of `size` bytes can give: every stored byte becomes at most three
+// bytes of UTF-8, and each field and row carries a few bytes of framing.
+qint64 streamLimit(qint64 size)
+{
+    return 8 * size + (1 << 20);
+}
+
+// The reader's answer, within the time left; anything but a complete stream from a reader that
+// ended normally is a damaged file.
+ReadResult collect(QProcess &reader, const QString &path, const QDeadlineTimer &deadline)
+{
+    const qint64 limit = streamLimit(QFileInfo(path).size());
+    QByteArray stream;
+    bool finished = false;
+    while (!deadline.hasExpired() && stream.size() <= limit) {
+        finished = !reader.waitForReadyRead(int(deadline.remainingTime())) && reader.state() == QProcess::NotRunning;
+        stream += reader.readAllStandardOutput();
+        if (finished)
+            break;
+    }
+    if (!finished) {
+        reader.kill();
+        reader.waitForFinished(1000);
+        return damagedFile(path, stream.size() > limit
+                                     ? QStringLiteral("読み取りの結果が長すぎます")
+                                     : QStringLiteral("読み取りが %1 秒たっても終わりません").arg(ReadTimeLimitMs / 1000));
+    }
+    reader.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 0)));
+    stream += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit)
+        return damagedFile(path, QStringLiteral("読み取りが途中で異常終了しました"));
+    if (reader.exitCode() != 0)
+        return damagedFile(path, QStringLiteral("読み取りが終了コード %1 で終わりました").arg(reader.exitCode()));
+    std::optional<ReadResult> result = decodeFrames(stream);
+    stream.clear();
+    if (!result)
+        return damagedFile(path, QStringLiteral("読み取りの結果が正しくありません"));
+    if (result->table)
+        result->table->path = path;
+    return std::move(*result);
 }
 
 } // namespace
 
+QString readerProgram()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        candidates << dir + u'/' + ReaderName << dir + QStringLiteral("/../libexec/mirelda/") + ReaderName;
+    }
+    // Tests and the benchmark run from other folders of the same build.
+    candidates << QStringLiteral(MIRELDA_NOTES_READER_BUILD_PATH);
+    for (const QString &c : candidates)
+        if (runnable(c))
+            return QFileInfo(c).canonicalFilePath();
+    return {};
+}
+
 ReadResult readTable(const QString &path, const QString &tableName)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failure(QStringLiteral("データベース「%1」が見つかりません。").arg(shownName(path)));
-    if (info.isDir())
-        return failure(QStringLiteral("「%1」はフォルダなので、データベースとして開けません。").arg(shownName(path)));
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("データベース「%1」を開けません（%2）。").arg(shownName(path), file.errorString()));
-    const auto format = jet::detectFormat(file.read(0x80));
-    if (!format)
-        return failure(QStringLiteral("「%1」は Access のデータベースではありません。").arg(shownName(path)));
-    const qint64 size = file.size();
-    file.close();
-    if (size < 3 * format->pageSize || size % format->pageSize != 0)
-        return damaged(path, QStringLiteral("ファイルの長さ %1 バイトがページの倍数ではありません").arg(size));
+    const QString program = readerProgram();
+    if (program.isEmpty())
+        return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」が見つかりません。").arg(shownName(path), ReaderName));
 
-    // Jet 3 keeps no trustworthy code page in its header; this suite's files are Japanese.
-    qputenv("MDB_JET3_CHARSET", "CP932");
-    qputenv("MDB_ICONV", "UTF-8");
-    HandleCloser handles;
-    handles.mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
-    MdbHandle *mdb = handles.mdb;
-    if (!mdb)
-        return damaged(path, QStringLiteral("libmdb が開けません"));
-    if (!mdb_read_catalog(mdb, MDB_TABLE))
-        return damaged(path, QStringLiteral("オブジェクトの一覧が読めません"));
-
-    MdbCatalogEntry *entry = nullptr;
-    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
-        auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (e->object_type == MDB_TABLE && QString::fromUtf8(e->object_name).compare(tableName, Qt::CaseInsensitive) == 0) {
-            entry = e;
-            break;
-        }
-    }
-    if (!entry)
-        return failure(QStringLiteral("データベース「%1」に表「%2」がありません。").arg(shownName(path), tableName));
-
-    TableData data;
-    data.path = path;
-    data.name = QString::fromUtf8(entry->object_name);
-    data.format = *format;
-    data.encrypted = mdb->f->db_key != 0;
-
-    // Pages through libmdb, which undoes the page encryption of protected files.
-    const int pageSize = int(mdb->fmt->pg_size);
-    jet::PageFetch fetch = [mdb, pageSize](quint32 page) -> QByteArray {
-        if (mdb_read_pg(mdb, page) != pageSize)
-            return {};
-        return QByteArray(reinterpret_cast<const char *>(mdb->pg_buf), pageSize);
-    };
-    QString why;
-    const auto def = jet::readTableDef(*format, quint32(entry->table_pg), fetch, &why);
-    if (!def)
-        return damaged(path, why);
-    data.definition = *def;
-
-    handles.table = mdb_read_table(entry);
-    MdbTableDef *table = handles.table;
-    if (!table || !mdb_read_columns(table) || table->num_cols != unsigned(def->columns.size()))
-        return damaged(path, QStringLiteral("表「%1」の定義が読めません").arg(tableName));
-
-    // libmdb's column for each of ours, matched by name.
-    std::vector<int> libCol(def->columns.size(), -1);
-    for (qsizetype i = 0; i < def->columns.size(); ++i) {
-        for (unsigned int j = 0; j < table->num_cols; ++j) {
-            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, j));
-            if (QString::fromUtf8(col->name).compare(def->columns[i].name, Qt::CaseInsensitive) == 0)
-                libCol[i] = int(j);
-        }
-        if (libCol[i] < 0)
-            return damaged(path, QStringLiteral("列「%1」が読めません").arg(def->columns[i].name));
-    }
-
-    const bool memo = std::any_of(def->columns.cbegin(), def->columns.cend(),
-                                  [](const jet::ColumnDef &c) { return c.isMemo() || c.type == jet::TypeOle; });
-    const size_t bindSize = memo ? BindSize : TextBindSize;
-    mdb_set_bind_size(mdb, bindSize);
-    std::vector<QByteArray> buffers(table->num_cols);
-    std::vector<int> lengths(table->num_cols, 0);
-    for (unsigned int j = 0; j < table->num_cols; ++j) {
-        buffers[j] = QByteArray(qsizetype(bindSize) + 1, '\0');
-        mdb_bind_column(table, int(j) + 1, buffers[j].data(), &lengths[j]);
-    }
-    std::vector<MdbField> fields(table->num_cols);
-    std::vector<bool> isNull(table->num_cols);
-
-    // Room for the stored count, never more than the file could hold (a damaged count).
-    data.rows.reserve(qsizetype(std::clamp<qint64>(def->rowCount, 0, size / 16)));
-    // Rows that libmdb reads where an overflow pointer sent them.
-    std::vector<qsizetype> movedRows;
-    mdb_rewind_table(table);
-    while (mdb_fetch_row(table)) {
-        TableRow row;
-        row.fields.reserve(def->columns.size());
-        row.location = RowLocation{quint32(table->cur_phys_pg), quint16(table->cur_row - 1)};
-        int start = 0;
-        size_t length = 0;
-        if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &length) != 0)
-            return damaged(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
-        if (start & jet::DataPage::DeletedFlag)
-            movedRows.push_back(data.rows.size());
-        const int cracked = mdb_crack_row(table, start & 0x1FFF, length, fields.data());
-        if (cracked < 0)
-            return damaged(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
-        std::fill(isNull.begin(), isNull.end(), true);
-        for (int k = 0; k < cracked && k < int(table->num_cols); ++k)
-            if (fields[k].colnum >= 0 && fields[k].colnum < int(table->num_cols))
-                isNull[fields[k].colnum] = fields[k].is_null;
-        for (qsizetype i = 0; i < def->columns.size(); ++i) {
-            const int j = libCol[i];
-            // A yes/no column keeps its value in the null mask; it is never NULL.
-            if (isNull[j] && def->columns[i].type != jet::TypeBool)
-                row.fields.append(std::nullopt);
-            else
-                row.fields.append(QString::fromUtf8(buffers[j].constData()));
-        }
-        data.rows.append(row);
-    }
-    // Rows that libmdb could not reach leave the stored count higher than what was read.
-    if (data.rows.size() != def->rowCount)
-        return damaged(path, QStringLiteral("表「%1」に記録された行数 %2 と読めた行数 %3 が合いません").arg(tableName).arg(def->rowCount).arg(data.rows.size()));
-    if (!movedRows.empty() && !locateMovedRows(*format, fetch, quint32(size / pageSize), *def, movedRows, &data.rows, &why))
-        return damaged(path, why);
-    std::stable_sort(data.rows.begin(), data.rows.end(),
-                     [](const TableRow &a, const TableRow &b) { return a.location < b.location; });
-    return ReadResult{std::move(data), QString()};
+    QDeadlineTimer deadline(ReadTimeLimitMs);
+    const std::unique_ptr<QProcess> reader = takeReader(program);
+    if (!reader->waitForStarted(int(deadline.remainingTime())))
+        return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」を起動できません（%3）。")
+                               .arg(shownName(path), ReaderName, reader->errorString()));
+    reader->write(encodeRequest(ReadRequest{path, tableName}));
+    reader->closeWriteChannel();
+    ReadResult result = collect(*reader, path, deadline);
+    keepSpare(program);
+    return result;
 }
+
+namespace testing {
+
+void setReaderProgram(const QString &program)
+{
+    programOverride() = program;
+    dropSpare();
+}
+
+} // namespace testing
 
 } // namespace mirelda::notesdb

@@ -1,4 +1,5 @@
-// Reads one table of an Access file whole, through libmdb, with each row's place in the file.
+// Reads one table of an Access file whole, with each row's place in the file. The file is read
+// by a program of its own, so that a damaged file cannot crash or freeze the caller.
 #pragma once
 
 #include "mirelda/notesdb/JetFormat.h"
@@ -43,7 +44,18 @@ struct ReadResult {
 };
 
 // Reads `table` of the file at `path` afresh. A missing, unreadable or damaged file gives an
-// error text, never a crash of the caller.
+// error text, never a crash of the caller; a read that has not ended after ReadTimeLimitMs is
+// stopped and the file taken as damaged.
 ReadResult readTable(const QString &path, const QString &table);
+constexpr int ReadTimeLimitMs = 5000;
+
+// The reader program: beside the running program, in ../libexec/mirelda/ from it once installed,
+// else the one of this build; empty when there is none.
+QString readerProgram();
+
+namespace testing {
+// Starts `program` in place of the reader (empty: the usual one).
+void setReaderProgram(const QString &program);
+} // namespace testing
 
 } // namespace mirelda::notesdb

@@ -28,6 +28,16 @@ inline const QString LongNote = [] {
     return all.join(u' ');
 }();
 
+// A data table over the damaged fixtures, which crashed or froze the notes read: column "file",
+// the fixture's name under damaged/.
+inline void addDamagedFixtureRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Jet 3 table definition") << "damaged/crash-jet3-tdef.mdb";
+    QTest::newRow("Jet 4 catalog page") << "damaged/crash-jet4-catalog.mdb";
+    QTest::newRow("Jet 3 file cut short") << "damaged/hang-jet3-truncated.mdb";
+}
+
 inline bool haveFixtures()
 {
     return QFile::exists(fixture(QStringLiteral("sensyu-jet4.mdb")));

@@ -12,6 +12,7 @@
 #include "mirelda/notesdb/MdbReader.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -442,6 +443,47 @@ private slots:
         QCOMPARE(n.column(n.form->TextTOKU), QStringList(6, QString()));
         QCOMPARE(n.form->DBGrid1->model()->rowCount(), 0);
         QVERIFY(n.form->isVisible());
+    }
+
+    void damagedThenGoodDatabase_data()
+    {
+        addDamagedFixtureRows();
+    }
+
+    // A damaged database: one warning however often Enter is pressed, the window stays usable;
+    // a good file put in its place shows the six racers at the next Enter.
+    void damagedThenGoodDatabase()
+    {
+        QFETCH(QString, file);
+        Notes n(file, 1);
+        n.race(1, {4100, 4200, 4300, 4400, 4500, 4600});
+        QElapsedTimer t;
+        t.start();
+        n.type("1");
+        n.enter();
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        n.enter();
+        QVERIFY(t.elapsed() < 2 * mirelda::notesdb::ReadTimeLimitMs);
+        QCOMPARE(hooks->messages.size(), 1);
+        QVERIFY2(hooks->messages.first().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(hooks->messages.first()));
+        QCOMPARE(n.column(n.form->TextTou), (QStringList{"4100", "4200", "4300", "4400", "4500", "4600"}));
+        QCOMPARE(n.column(n.form->TextNA), QStringList(6, QString()));
+        QCOMPARE(n.form->DBGrid1->model()->rowCount(), 0);
+        QVERIFY(n.form->isVisible());
+        QCOMPARE(QApplication::focusWidget(), n.form->TextRN);
+
+        QVERIFY(QFile::remove(n.db()));
+        QVERIFY(QFile::copy(fixture("sensyu-jet4-six.mdb"), n.db()));
+        QFile::setPermissions(n.db(), QFile::ReadOwner | QFile::WriteOwner);
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        n.enter();
+        QCOMPARE(n.column(n.form->TextNA), (QStringList{"青木　一", "石川　二", "上田　三", "江藤　四", "大野　五", "加藤　六"}));
+        QCOMPARE(n.form->TextTOKU[5]->text(), QString("展示Ａ"));
+        QCOMPARE(n.form->DBGrid1->model()->rowCount(), 6);
+        QCOMPARE(n.cell(0, 1), QString("青木　一"));
+        QCOMPARE(hooks->messages.size(), 1);
     }
 
     void looksAsGiven()

@@ -1,0 +1,308 @@
+#include "mirelda/notesdb/ReaderProtocol.h"
+
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <limits>
+
+namespace mirelda::notesdb {
+
+namespace {
+
+const QByteArray Magic = QByteArrayLiteral("MIRELDA-NOTES-READER 1\n");
+const QByteArray RequestMagic = QByteArrayLiteral("MIRELDA-NOTES-REQUEST 1\n");
+constexpr int MaxColumns = 256;
+
+enum Kind : char { Head = 'T', Column = 'C', Row = 'R', Failure = 'X', End = 'E' };
+
+struct Writer {
+    QByteArray out;
+
+    void record(char kind) { out.append(kind); }
+    void field(const QByteArray &bytes)
+    {
+        out.append(QByteArray::number(bytes.size()));
+        out.append(':');
+        out.append(bytes);
+    }
+    void field(const Field &text)
+    {
+        if (text)
+            field(text->toUtf8());
+        else
+            out.append('~');
+    }
+    void number(qint64 n) { field(QByteArray::number(n)); }
+    void close() { out.append('\n'); }
+};
+
+// Every read checks what it takes; the first fault stops the whole stream.
+struct Reader {
+    const QByteArray &in;
+    qsizetype pos = 0;
+    QString fault;
+
+    bool failed() const { return !fault.isEmpty(); }
+    bool fail(const QString &why)
+    {
+        if (fault.isEmpty())
+            fault = QStringLiteral("%1 (byte %2)").arg(why).arg(pos);
+        return false;
+    }
+    bool literal(const QByteArray &text)
+    {
+        if (failed() || in.mid(pos, text.size()) != text)
+            return fail(QStringLiteral("expected \"%1\"").arg(QString::fromLatin1(text.trimmed())));
+        pos += text.size();
+        return true;
+    }
+    std::optional<char> kind()
+    {
+        if (failed() || pos >= in.size()) {
+            fail(QStringLiteral("stream ends before its end record"));
+            return std::nullopt;
+        }
+        return in[pos++];
+    }
+    // A field's bytes; nullopt for NULL or a fault (see failed()).
+    std::optional<QByteArray> raw()
+    {
+        if (failed())
+            return std::nullopt;
+        if (pos < in.size() && in[pos] == '~') {
+            ++pos;
+            return std::nullopt;
+        }
+        const qsizetype start = pos;
+        qint64 length = 0;
+        while (pos < in.size() && in[pos] >= '0' && in[pos] <= '9' && pos - start < 10)
+            length = length * 10 + (in[pos++] - '0');
+        const qsizetype digits = pos - start;
+        if (digits == 0 || (digits > 1 && in[start] == '0') || pos >= in.size() || in[pos] != ':') {
+            fail(QStringLiteral("bad field length"));
+            return std::nullopt;
+        }
+        ++pos;
+        if (length > in.size() - pos) {
+            fail(QStringLiteral("field runs past the stream"));
+            return std::nullopt;
+        }
+        const QByteArray bytes = in.mid(pos, qsizetype(length));
+        pos += qsizetype(length);
+        return bytes;
+    }
+    Field text()
+    {
+        const auto bytes = raw();
+        if (!bytes)
+            return std::nullopt;
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString s = utf8(*bytes);
+        if (utf8.hasError()) {
+            fail(QStringLiteral("text is not UTF-8"));
+            return std::nullopt;
+        }
+        return s;
+    }
+    QString requiredText()
+    {
+        const qsizetype at = pos;
+        const Field t = text();
+        if (!t) {
+            pos = at;
+            fail(QStringLiteral("a text is missing"));
+        }
+        return t.value_or(QString());
+    }
+    qint64 number(qint64 low, qint64 high)
+    {
+        const qsizetype at = pos;
+        const auto bytes = raw();
+        bool ok = false;
+        const qint64 n = bytes && !bytes->isEmpty() && (bytes->at(0) == '-' || (bytes->at(0) >= '0' && bytes->at(0) <= '9'))
+                             ? bytes->toLongLong(&ok)
+                             : 0;
+        if (!ok || n < low || n > high || QByteArray::number(n) != *bytes) {
+            pos = at;
+            fail(QStringLiteral("a number is missing or out of range"));
+            return 0;
+        }
+        return n;
+    }
+    bool close()
+    {
+        if (failed() || pos >= in.size() || in[pos] != '\n')
+            return fail(QStringLiteral("record not closed"));
+        ++pos;
+        return true;
+    }
+};
+
+constexpr qint64 IntMax = std::numeric_limits<int>::max();
+constexpr qint64 IntMin = std::numeric_limits<int>::min();
+
+} // namespace
+
+QByteArray encodeRequest(const ReadRequest &request)
+{
+    Writer w;
+    w.out = RequestMagic;
+    w.field(Field(request.path));
+    w.field(Field(request.table));
+    w.close();
+    return w.out;
+}
+
+std::optional<ReadRequest> decodeRequest(const QByteArray &bytes)
+{
+    Reader r{bytes, 0, {}};
+    r.literal(RequestMagic);
+    ReadRequest request;
+    request.path = r.requiredText();
+    request.table = r.requiredText();
+    if (!r.close() || r.pos != bytes.size())
+        return std::nullopt;
+    return request;
+}
+
+QString shownName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+ReadResult readFailure(const QString &text)
+{
+    return ReadResult{std::nullopt, text};
+}
+
+ReadResult damagedFile(const QString &path, const QString &detail)
+{
+    return readFailure(QStringLiteral("データベース「%1」が壊れているため読めません（%2）。").arg(shownName(path), detail));
+}
+
+QByteArray encodeFrames(const ReadResult &result)
+{
+    Writer w;
+    w.out = Magic;
+    if (!result.table) {
+        w.record(Failure);
+        w.field(Field(result.error));
+        w.close();
+        w.record(End);
+        w.number(0);
+        w.close();
+        return w.out;
+    }
+    const TableData &t = *result.table;
+    const jet::TableDef &def = t.definition;
+    w.record(Head);
+    w.number(t.format.version);
+    w.number(t.format.pageSize);
+    w.number(t.encrypted ? 1 : 0);
+    w.field(Field(t.name));
+    w.number(def.page);
+    w.number(def.rowCount);
+    w.number(def.maxColumns);
+    w.number(def.varColumns);
+    w.number(def.columns.size());
+    w.close();
+    for (const jet::ColumnDef &c : def.columns) {
+        w.record(Column);
+        w.field(Field(c.name));
+        for (int n : {int(c.type), c.number, c.varIndex, c.fixedOffset, c.length, int(c.flags), int(c.extFlags),
+                      c.indexed ? 1 : 0})
+            w.number(n);
+        w.close();
+    }
+    for (const TableRow &row : t.rows) {
+        w.record(Row);
+        w.number(row.location.page);
+        w.number(row.location.slot);
+        for (const Field &f : row.fields)
+            w.field(f);
+        w.close();
+    }
+    w.record(End);
+    w.number(t.rows.size());
+    w.close();
+    return w.out;
+}
+
+std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why)
+{
+    Reader r{bytes, 0, {}};
+    ReadResult result;
+    auto finish = [&](qint64 rows) -> std::optional<ReadResult> {
+        if (r.number(rows, rows) == rows && r.close() && r.pos != bytes.size())
+            r.fail(QStringLiteral("bytes after the end record"));
+        if (r.failed()) {
+            if (why)
+                *why = r.fault;
+            return std::nullopt;
+        }
+        return result;
+    };
+    r.literal(Magic);
+    auto kind = r.kind();
+    if (kind == Failure) {
+        result.error = r.requiredText();
+        if (result.error.isEmpty())
+            r.fail(QStringLiteral("a failure without its text"));
+        r.close();
+        if (r.kind() != End)
+            r.fail(QStringLiteral("failure not followed by the end record"));
+        return finish(0);
+    }
+    if (kind != Head) {
+        r.fail(QStringLiteral("no table head"));
+        return finish(0);
+    }
+    TableData t;
+    t.format.version = int(r.number(3, 5));
+    t.format.pageSize = int(r.number(2048, 4096));
+    if (t.format.pageSize != 2048 && t.format.pageSize != 4096)
+        r.fail(QStringLiteral("page size"));
+    t.encrypted = r.number(0, 1) == 1;
+    t.name = r.requiredText();
+    jet::TableDef &def = t.definition;
+    def.page = quint32(r.number(0, std::numeric_limits<quint32>::max()));
+    def.rowCount = int(r.number(IntMin, IntMax));
+    def.maxColumns = int(r.number(0, 0xFFFF));
+    def.varColumns = int(r.number(0, 0xFFFF));
+    const int columns = int(r.number(1, MaxColumns));
+    r.close();
+    for (int i = 0; i < columns && !r.failed(); ++i) {
+        if (r.kind() != Column)
+            r.fail(QStringLiteral("column record expected"));
+        jet::ColumnDef c;
+        c.name = r.requiredText();
+        c.type = quint8(r.number(0, 0xFF));
+        c.number = int(r.number(0, 0xFFFF));
+        c.varIndex = int(r.number(0, 0xFFFF));
+        c.fixedOffset = int(r.number(0, 0xFFFF));
+        c.length = int(r.number(0, 0xFFFF));
+        c.flags = quint8(r.number(0, 0xFF));
+        c.extFlags = quint8(r.number(0, 0xFF));
+        c.indexed = r.number(0, 1) == 1;
+        r.close();
+        def.columns.append(c);
+    }
+    std::optional<char> next;
+    while (!r.failed() && (next = r.kind()) == Row) {
+        TableRow row;
+        row.location.page = quint32(r.number(0, std::numeric_limits<quint32>::max()));
+        row.location.slot = quint16(r.number(0, 0xFFFF));
+        row.fields.reserve(columns);
+        for (int i = 0; i < columns && !r.failed(); ++i)
+            row.fields.append(r.text());
+        r.close();
+        t.rows.append(std::move(row));
+    }
+    if (!r.failed() && next != End)
+        r.fail(QStringLiteral("row or end record expected"));
+    const qint64 rows = t.rows.size();
+    result.table = std::move(t);
+    return finish(rows);
+}
+
+} // namespace mirelda::notesdb

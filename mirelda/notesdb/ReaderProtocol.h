@@ -1,0 +1,31 @@
+// What the notes reader program and the notes layer agree on: the framed form in which the
+// reader hands a table over its pipe, and the texts of a read that failed.
+#pragma once
+
+#include "mirelda/notesdb/MdbReader.h"
+
+namespace mirelda::notesdb {
+
+// The stream: a first line naming the form and its version, then records of one kind letter,
+// length-prefixed fields ("5:abcde", "~" for NULL) and a line break, then the end record with
+// the number of rows. Either the table (its head, one record per column, one per row) or one
+// failure record with the text for the user.
+QByteArray encodeFrames(const ReadResult &result);
+// nullopt, with the reason, for anything but one complete, well-formed stream.
+std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why = nullptr);
+
+// The one request a reader takes on its standard input: the file and the table. The stream
+// says itself where it ends, so the reader needs no end of input.
+struct ReadRequest {
+    QString path;
+    QString table;
+};
+QByteArray encodeRequest(const ReadRequest &request);
+// nullopt until `bytes` holds one whole, well-formed request.
+std::optional<ReadRequest> decodeRequest(const QByteArray &bytes);
+
+QString shownName(const QString &path);
+ReadResult readFailure(const QString &text);
+ReadResult damagedFile(const QString &path, const QString &detail);
+
+} // namespace mirelda::notesdb

@@ -1,0 +1,406 @@
+// Damaged notes databases, as a bad disk or a cut copy leaves them: every read ends within its
+// time limit in a normal table or in one error text, whatever the reader program does, and the
+// page parsing of the editor refuses what lies outside a page.
+#include "NotesFixtures.h"
+
+#include "mirelda/notesdb/NotesDatabase.h"
+#include "mirelda/notesdb/ReaderProtocol.h"
+
+#include <QElapsedTimer>
+#include <QFileDevice>
+
+#include <atomic>
+#include <thread>
+
+using namespace mirelda::notesdb;
+using namespace notesfixtures;
+
+namespace {
+
+// The texts the notes layer gives when the reader crashed, hung, failed or spoke nonsense;
+// a file refused by the checks of the reader gives another.
+bool caughtByTheNet(const QString &error)
+{
+    return error.contains(QStringLiteral("読み取り"));
+}
+
+int pageSizeOf(const QByteArray &file)
+{
+    return jet::detectFormat(file)->pageSize;
+}
+
+QString tableOf(const QString &fixtureName)
+{
+    return fixtureName.startsWith(QStringLiteral("jet3-index")) ? QStringLiteral("Table3")
+           : fixtureName.startsWith(QStringLiteral("jet3")) ? QStringLiteral("Table1")
+                                                             : QStringLiteral("Sensyu");
+}
+
+// One flipped byte in page `page`, among the counts, offsets and pointers at its head.
+QByteArray flipped(QByteArray file, int page)
+{
+    const int at = page * pageSizeOf(file) + 8 + (page * 13) % 64;
+    file[at] = char(quint8(file[at]) ^ 0xFF);
+    return file;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct Outcome {
+    QString name;
+    bool read = false;
+    int rows = 0;
+    QString error;
+    qint64 ms = 0;
+};
+
+// Reads every file in parallel, as the reads are processes of their own anyway.
+QList<Outcome> readAll(const QList<QPair<QString, QString>> &files)
+{
+    QList<Outcome> out(files.size());
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next++) < files.size();) {
+            QElapsedTimer t;
+            t.start();
+            const ReadResult r = readTable(files[i].first, files[i].second);
+            out[i] = Outcome{QFileInfo(files[i].first).fileName(), r.table.has_value(),
+                             r.table ? int(r.table->rows.size()) : 0, r.error, t.elapsed()};
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int k = 0; k < 4; ++k)
+        workers.emplace_back(work);
+    for (auto &w : workers)
+        w.join();
+    return out;
+}
+
+// A stand-in for the reader program: a shell script that does `body`.
+QString fakeReader(const QTemporaryDir &dir, const QString &name, const QByteArray &body)
+{
+    const QString path = dir.filePath(name + QStringLiteral(".sh"));
+    if (!writeFile(path, "#!/bin/sh\n" + body + "\n"))
+        return {};
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+} // namespace
+
+class TestNotesDamaged : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!haveFixtures())
+            QSKIP("notes fixtures not found");
+        // The reader of this very build: a sanitizer build's tests start its sanitizer reader.
+        const QString build = QFileInfo(QStringLiteral(NOTES_BUILD_DIR)).canonicalFilePath();
+        QVERIFY2(readerProgram().startsWith(build + u'/'), qPrintable(readerProgram()));
+    }
+    void cleanup() { testing::setReaderProgram(QString()); }
+
+    void damagedFixtures_data()
+    {
+        addDamagedFixtureRows();
+    }
+
+    // These crashed or froze the read; the reader's checks now refuse them before libmdb errs.
+    void damagedFixtures()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, file, "TOKUCYO9707.MDB");
+        QVERIFY(!path.isEmpty());
+        NotesDatabase db(path);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!db.refresh());
+        QVERIFY(t.elapsed() < ReadTimeLimitMs);
+        QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(db.error()));
+        QVERIFY2(!caughtByTheNet(db.error()), qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), 0);
+        QVERIFY(!db.seek(4100));
+    }
+
+    void damagedCopies_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::addColumn<QString>("damage");
+        for (const char *f : {"sensyu-jet4-six.mdb", "jet3-sample.mdb"}) {
+            QTest::addRow("%s, a byte flipped in each page", f) << f << "flip";
+            QTest::addRow("%s, cut at each page", f) << f << "cut";
+        }
+    }
+
+    // Every copy ends in a normal read or in one text naming the file, in time; none needs the
+    // net of the reader process (a crash or a time-out would show there).
+    void damagedCopies()
+    {
+        QFETCH(QString, fixtureName);
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QByteArray original = bytesOf(fixture(fixtureName));
+        const int pages = int(original.size() / pageSizeOf(original));
+        QList<QPair<QString, QString>> files;
+        for (int p = damage == "cut" ? 1 : 0; p < pages; ++p) {
+            const QString path = dir.filePath(QStringLiteral("%1-%2.mdb").arg(damage).arg(p));
+            QVERIFY(writeFile(path, damage == "cut" ? original.left(p * pageSizeOf(original)) : flipped(original, p)));
+            files.append({path, tableOf(fixtureName)});
+        }
+        int normal = 0;
+        int refused = 0;
+        for (const Outcome &o : readAll(files)) {
+            QVERIFY2(o.ms < ReadTimeLimitMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(o.name).arg(o.ms)));
+            if (o.read) {
+                ++normal;
+                continue;
+            }
+            ++refused;
+            QVERIFY2(o.error.contains(QStringLiteral("「%1」").arg(o.name)), qPrintable(o.name + ": " + o.error));
+            QVERIFY2(!caughtByTheNet(o.error), qPrintable(o.name + ": " + o.error));
+        }
+        qInfo("%d read normally, %d refused", normal, refused);
+        QVERIFY(refused > 0);
+    }
+
+    void readerFaults_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("segmentation fault") << QByteArray("kill -SEGV $$") << false;
+        QTest::newRow("abort") << QByteArray("kill -ABRT $$") << false;
+        QTest::newRow("exit status") << QByteArray("exit 3") << false;
+        QTest::newRow("nonsense") << QByteArray("printf 'Touban,Namae\\n4100,x\\n'") << false;
+        QTest::newRow("stream cut short") << QByteArray("printf 'MIRELDA-NOTES-READER 1\\nT1:4'") << false;
+        QTest::newRow("endless output") << QByteArray("exec yes MIRELDA") << false;
+        QTest::newRow("never ends") << QByteArray("exec sleep 60") << true;
+    }
+
+    // Whatever the reader does, the caller gets the damaged-file text, within the time limit.
+    void readerFaults()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(bool, hangs);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        testing::setReaderProgram(fakeReader(dir, "reader", script));
+        NotesDatabase db(path);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!db.refresh());
+        const qint64 ms = t.elapsed();
+        QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(db.error()));
+        QVERIFY(caughtByTheNet(db.error()));
+        QCOMPARE(db.rowCount(), 0);
+        if (hangs)
+            QVERIFY2(ms >= ReadTimeLimitMs - 100 && ms < ReadTimeLimitMs + 2000, qPrintable(QString::number(ms)));
+        else
+            QVERIFY2(ms < ReadTimeLimitMs, qPrintable(QString::number(ms)));
+        // The real reader takes over again.
+        testing::setReaderProgram(QString());
+        QVERIFY2(db.refresh(), qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), 6);
+    }
+
+    void missingReader()
+    {
+        QTemporaryDir dir;
+        testing::setReaderProgram(dir.filePath("no-such-reader"));
+        NotesDatabase db(copyOf(dir, "sensyu-jet4-six.mdb"));
+        QVERIFY(!db.refresh());
+        QVERIFY2(db.error().contains("mirelda-notes-reader"), qPrintable(db.error()));
+    }
+
+    // The stream back from the reader holds the table as read; every part of it is checked.
+    void framesCarryTheTable()
+    {
+        const ReadResult read = readTable(fixture("sensyu-jet4-memo.mdb"), "Sensyu");
+        QVERIFY2(read.table, qPrintable(read.error));
+        const QByteArray stream = encodeFrames(read);
+        const auto back = decodeFrames(stream);
+        QVERIFY(back && back->table);
+        const TableData &a = *read.table;
+        const TableData &b = *back->table;
+        QCOMPARE(b.rows, a.rows);
+        QCOMPARE(b.name, a.name);
+        QCOMPARE(b.format.version, 4);
+        QCOMPARE(b.format.pageSize, 4096);
+        QCOMPARE(b.definition.page, a.definition.page);
+        QCOMPARE(b.definition.rowCount, 12);
+        QCOMPARE(b.definition.columns.size(), 3);
+        for (qsizetype i = 0; i < a.definition.columns.size(); ++i) {
+            const jet::ColumnDef &x = a.definition.columns[i];
+            const jet::ColumnDef &y = b.definition.columns[i];
+            QCOMPARE(y.name, x.name);
+            QVERIFY(y.type == x.type && y.number == x.number && y.varIndex == x.varIndex && y.fixedOffset == x.fixedOffset
+                    && y.length == x.length && y.flags == x.flags && y.extFlags == x.extFlags && y.indexed == x.indexed);
+        }
+        // NULL and the empty text stay apart, and the long note comes whole.
+        QVERIFY(b.rows.size() == 12);
+        bool sawLong = false;
+        for (const TableRow &row : b.rows)
+            sawLong = sawLong || row.fields[2] == Field(LongNote);
+        QVERIFY(sawLong);
+        // No part of a stream is taken for the whole.
+        for (qsizetype n = 0; n < stream.size(); ++n)
+            QVERIFY2(!decodeFrames(stream.left(n)), qPrintable(QString::number(n)));
+    }
+
+    void malformedFrames_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        const QByteArray good = encodeFrames(readTable(fixture("sensyu-jet4-six.mdb"), "Sensyu"));
+        QVERIFY(decodeFrames(good));
+        auto changed = [&](const QByteArray &from, const QByteArray &to) {
+            QByteArray s = good;
+            const qsizetype at = s.indexOf(from);
+            return at < 0 ? QByteArray() : s.replace(at, from.size(), to);
+        };
+        QTest::newRow("another version") << changed("READER 1", "READER 2");
+        QTest::newRow("row count off") << changed("E1:6\n", "E1:7\n");
+        QTest::newRow("bytes after the end") << good + "\n";
+        QTest::newRow("a field too many") << changed("\nE1:6", "~\nE1:6");
+        QTest::newRow("a column too many") << changed("1:3\nC", "1:4\nC");
+        QTest::newRow("length with a leading zero") << changed("C6:Touban", "C06:Touban");
+        QTest::newRow("number with a sign") << changed("R2:271:0", "R2:271:+");
+        QTest::newRow("slot out of range") << changed("R2:271:0", "R5:99999");
+        QTest::newRow("no head") << changed("\nT", "\nR");
+        const QByteArray head = "MIRELDA-NOTES-READER 1\n";
+        QTest::newRow("failure without text") << head + "X~\nE1:0\n";
+        QTest::newRow("failure, empty text") << head + "X0:\nE1:0\n";
+        QTest::newRow("failure, length past the end") << head + "X90:abc\nE1:0\n";
+        QTest::newRow("failure, no end") << head + "X3:abc\n";
+        QTest::newRow("failure, not UTF-8") << head + "X2:\xff\xfe\nE1:0\n";
+        QTest::newRow("empty") << QByteArray("");
+    }
+
+    void malformedFrames()
+    {
+        QFETCH(QByteArray, stream);
+        QVERIFY(!stream.isNull());
+        QString why;
+        QVERIFY(!decodeFrames(stream, &why));
+        QVERIFY(!why.isEmpty());
+        const auto ok = decodeFrames("MIRELDA-NOTES-READER 1\nX3:abc\nE1:0\n");
+        QVERIFY(ok && !ok->table && ok->error == "abc");
+    }
+
+    // The editor's own reading of pages, over every page of damaged copies, in this process:
+    // whatever it takes from the page stays inside it, every walk ends.
+    void pageParsingStaysInsideThePage_data()
+    {
+        QTest::addColumn<QString>("fixtureName");
+        QTest::newRow("Jet 4") << "sensyu-jet4-six.mdb";
+        QTest::newRow("Jet 3") << "jet3-index-sample.mdb";
+    }
+
+    void pageParsingStaysInsideThePage()
+    {
+        QFETCH(QString, fixtureName);
+        const QByteArray original = bytesOf(fixture(fixtureName));
+        const jet::FileFormat format = *jet::detectFormat(original);
+        const int size = format.pageSize;
+        const int pages = int(original.size() / size);
+        int refused = 0;
+        for (int damagedPage = 0; damagedPage < pages; ++damagedPage) {
+            const QByteArray file = flipped(original, damagedPage);
+            const jet::PageFetch fetch = [&](quint32 p) {
+                return p < quint32(pages) ? file.mid(qsizetype(p) * size, size) : QByteArray();
+            };
+            for (int p = 0; p < pages; ++p) {
+                const QByteArray page = fetch(quint32(p));
+                if (const auto dp = jet::readDataPage(format, page, nullptr)) {
+                    QVERIFY(dp->offsets.size() * 2 < size);
+                    for (int slot = 0; slot < dp->offsets.size(); ++slot) {
+                        const QByteArray row = jet::rowBytes(format, page, slot);
+                        QVERIFY(row.size() <= size);
+                        if (const auto parts = jet::parseRow(format.version, row, nullptr))
+                            QVERIFY(parts->head.size() <= row.size() && parts->nullMask.size() <= row.size());
+                        jet::PageEditError error;
+                        if (const auto edited = jet::replaceRow(format, page, slot, row, &error))
+                            QCOMPARE(edited->size(), page.size());
+                    }
+                }
+                QString why;
+                if (!jet::readTableDef(format, quint32(p), fetch, &why))
+                    ++refused;
+                if (const auto used = jet::usedPages(format, quint32(p), quint32(pages), fetch, &why))
+                    for (quint32 u : *used)
+                        QVERIFY(u < quint32(pages));
+            }
+        }
+        QVERIFY(refused > 0);
+    }
+
+    // Walks that a damaged file could send round in a circle or out of the file end.
+    void walksEnd()
+    {
+        QByteArray file = bytesOf(fixture("sensyu-jet4-six.mdb"));
+        const jet::FileFormat format = *jet::detectFormat(file);
+        const int size = format.pageSize;
+        const quint32 pages = quint32(file.size() / size);
+        const jet::PageFetch fetch = [&](quint32 p) {
+            return p < pages ? file.mid(qsizetype(p) * size, size) : QByteArray();
+        };
+        auto put32 = [&](qsizetype at, quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                file[at + i] = char((v >> (8 * i)) & 0xFF);
+        };
+        QString why;
+        QVERIFY(jet::readTableDef(format, 24, fetch, &why));
+        // A definition that continues on itself.
+        const QByteArray keep = file;
+        put32(24 * size + 4, 24);
+        QVERIFY(!jet::readTableDef(format, 24, fetch, &why));
+        // A definition longer than its pages.
+        file = keep;
+        put32(24 * size + 8, quint32(size + 1));
+        QVERIFY(!jet::readTableDef(format, 24, fetch, &why));
+        // A usage map that names pages past the end.
+        file = keep;
+        const auto used = jet::usedPages(format, 24, pages, fetch, &why);
+        QVERIFY2(used && used->contains(27), qPrintable(why));
+        QVERIFY(!jet::usedPages(format, 24, 27, fetch, &why));
+        // A usage map pointer to a row that is not there.
+        put32(24 * size + 0x37, (quint32(pages - 1) << 8) | 0xFE);
+        QVERIFY(!jet::usedPages(format, 24, pages, fetch, &why));
+    }
+
+    // The editor on damaged copies: it refuses or writes what it checked, never anything else.
+    void updateOnDamagedCopies()
+    {
+        QTemporaryDir dir;
+        const QByteArray original = bytesOf(fixture("sensyu-jet4-six.mdb"));
+        const ReadResult good = readTable(fixture("sensyu-jet4-six.mdb"), "Sensyu");
+        QVERIFY(good.table);
+        const QString path = dir.filePath("TOKUCYO9707.MDB");
+        for (int k = 0; k < 12; ++k) {
+            // Bytes of the data page's head, of its offsets and of its last row.
+            const int at = 27 * 4096 + (k < 8 ? 2 + 2 * k : 4096 - 1 - 3 * (k - 8));
+            QByteArray bytes = original;
+            bytes[at] = char(quint8(bytes[at]) ^ 0xFF);
+            QVERIFY(writeFile(path, bytes));
+            TableData table = *good.table;
+            table.path = path;
+            testing::forgetBackups();
+            const UpdateResult r = updateTextField(table, table.rows[0], 2, Field(QStringLiteral("Ｍ")));
+            if (!r.ok()) {
+                QVERIFY2(!r.message.isEmpty(), qPrintable(QString::number(k)));
+                QCOMPARE(bytesOf(path), bytes);
+            } else {
+                QVERIFY(r.table);
+                QCOMPARE(r.table->rows[0].fields[2], Field(QStringLiteral("Ｍ")));
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotesDamaged)
+#include "TestNotesDamaged.moc"
