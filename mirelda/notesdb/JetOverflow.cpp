@@ -64,9 +64,7 @@ std::optional<std::pair<int, int>> rowSpan(const FileFormat &format, const QByte
         return std::nullopt;
     const int start = dp->offsets[row] & DataPage::OffsetMask;
     const int end = row == 0 ? format.pageSize : dp->offsets[row - 1] & DataPage::OffsetMask;
-    // A row starts after the page's offset table and ends inside the page.
-    const int tableEnd = (format.version == 3 ? 8 : 12) + 2 + 2 * int(dp->offsets.size());
-    if (start < tableEnd || start > end || end > format.pageSize)
+    if (start > end || end > format.pageSize)
         return std::nullopt;
     return std::pair{start, end - start};
 }

@@ -204,6 +204,8 @@ QByteArray encodeFrames(const ReadResult &result)
     w.number(def.rowCount);
     w.number(def.maxColumns);
     w.number(def.varColumns);
+    w.number(def.ownedPagesMap);
+    w.number(def.freePagesMap);
     w.number(def.columns.size());
     w.close();
     for (const jet::ColumnDef &c : def.columns) {
@@ -269,6 +271,8 @@ std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why)
     def.rowCount = int(r.number(IntMin, IntMax));
     def.maxColumns = int(r.number(0, 0xFFFF));
     def.varColumns = int(r.number(0, 0xFFFF));
+    def.ownedPagesMap = quint32(r.number(0, std::numeric_limits<quint32>::max()));
+    def.freePagesMap = quint32(r.number(0, std::numeric_limits<quint32>::max()));
     const int columns = int(r.number(1, MaxColumns));
     r.close();
     for (int i = 0; i < columns && !r.failed(); ++i) {

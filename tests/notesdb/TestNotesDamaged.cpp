@@ -233,6 +233,10 @@ private slots:
         QCOMPARE(b.format.version, 4);
         QCOMPARE(b.format.pageSize, 4096);
         QCOMPARE(b.definition.page, a.definition.page);
+        // The editor finds the pages with room through the table's maps.
+        QVERIFY(a.definition.ownedPagesMap != 0);
+        QCOMPARE(b.definition.ownedPagesMap, a.definition.ownedPagesMap);
+        QCOMPARE(b.definition.freePagesMap, a.definition.freePagesMap);
         QCOMPARE(b.definition.rowCount, 12);
         QCOMPARE(b.definition.columns.size(), 3);
         for (qsizetype i = 0; i < a.definition.columns.size(); ++i) {
