@@ -34,7 +34,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include <set>
 
 namespace {
 
@@ -127,11 +126,18 @@ private:
     QSet<QString> m_reported;
 };
 
+// What one program's walk saw.
+struct Seen {
+    int code = -1; // how the program ended
+    QStringList cut, windows;
+};
+
 // Each program runs in a process of its own, as in real use, and ends through its END.
-QStringList session(const std::function<void(Looker&)>& walk, QStringList& windows)
+Seen session(const std::function<void(Looker&)>& walk)
 {
     testsupport::ChildReport report;
-    const int code = testsupport::runExpectingEnd(
+    Seen seen;
+    seen.code = testsupport::runExpectingEnd(
         [&] {
             platform::setBeepHook([] {});
             platform::setMessageHook([](platform::MessageKind, const QString&) {});
@@ -139,16 +145,13 @@ QStringList session(const std::function<void(Looker&)>& walk, QStringList& windo
             walk(looker);
         },
         90000);
-    [&] { QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1").arg(code))); }();
-    QStringList cut;
     for (const QString& line : report.lines()) {
         if (line.startsWith(QLatin1String("cut=")))
-            cut << line.mid(4);
+            seen.cut << line.mid(4);
         else if (line.startsWith(QLatin1String("window=")))
-            windows << line.mid(7);
+            seen.windows << line.mid(7);
     }
-    cut.removeDuplicates();
-    return cut;
+    return seen;
 }
 
 void walkMirelda(Looker& looker)
@@ -248,7 +251,7 @@ void TestTextFits::everyWindowOfTheFourPrograms_data()
     QTest::addColumn<std::function<void(Looker&)>>("walk");
     QTest::addColumn<QStringList>("windows"); // each must have been opened
     QTest::newRow("Mirelda") << std::function<void(Looker&)>(walkMirelda)
-                             << QStringList{"mirelda::Form40", "mirelda::Form11", "mirelda::CoefficientPicker",
+                             << QStringList{"mirelda::Form1", "mirelda::Form40", "mirelda::Form11", "mirelda::CoefficientPicker",
                                             "mirelda::Form30", "mirelda::Form10", "mirelda::Form13", "mirelda::Form2",
                                             "mirelda::Form6", "mirelda::Form3", "mirelda::Form20", "mirelda::Form50",
                                             "mirelda::Form70", "mirelda::Form71"};
@@ -256,7 +259,7 @@ void TestTextFits::everyWindowOfTheFourPrograms_data()
                           << QStringList{"race::Form1", "race::DispList", "race::Form21", "race::CardForm",
                                          "race::Form7", "race::Form20"};
     QTest::newRow("data") << std::function<void(Looker&)>(walkData)
-                          << QStringList{"data::Form1", "data::DispList", "data::Form2", "data::Form3",
+                          << QStringList{"data::Form1", "data::Form5", "data::DispList", "data::Form2", "data::Form3",
                                          "data::Form20"};
     QTest::newRow("Sorvane") << std::function<void(Looker&)>(walkSorvane)
                              << QStringList{"sorvane::Form1", "sorvane::DispList", "sorvane::Form3",
@@ -268,13 +271,13 @@ void TestTextFits::everyWindowOfTheFourPrograms()
     QFETCH(std::function<void(Looker&)>, walk);
     QFETCH(QStringList, windows);
     testsupport::DataDir dir;
-    QStringList seen;
-    const QStringList cut = session(walk, seen);
+    const Seen seen = session(walk);
+    QVERIFY2(seen.code == 0, qPrintable(QStringLiteral("ended with %1").arg(seen.code)));
     for (const QString& w : windows)
-        QVERIFY2(!seen.filter(w + u' ').isEmpty(), qPrintable(w + QStringLiteral(" never opened")));
-    for (const QString& c : cut)
+        QVERIFY2(!seen.windows.filter(w + u' ').isEmpty(), qPrintable(w + QStringLiteral(" never opened")));
+    for (const QString& c : seen.cut)
         qWarning("%s", qPrintable(c));
-    QVERIFY2(cut.isEmpty(), qPrintable(QString::number(cut.size()) + QStringLiteral(" texts cut, listed above")));
+    QVERIFY2(seen.cut.isEmpty(), qPrintable(QString::number(seen.cut.size()) + QStringLiteral(" texts cut, listed above")));
 }
 
 QTEST_MAIN(TestTextFits)
