@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -66,10 +67,13 @@ public:
     // Empty when it runs, else why not.
     QString start()
     {
-        for (const char* tool : {"cupsd", "lpadmin", "cupsreject", "cupsdisable", "lpstat", "pdftoppm"})
-            if (QStandardPaths::findExecutable(QString::fromLatin1(tool), {"/usr/sbin", "/usr/bin", "/sbin", "/bin"})
-                    .isEmpty())
-                return QStringLiteral("no %1 on this machine").arg(QString::fromLatin1(tool));
+        // The administration tools live in sbin, which a user's PATH may leave out.
+        for (const char* tool : {"cupsd", "lpadmin", "cupsreject", "cupsdisable", "lpstat", "pdftoppm"}) {
+            const QString name = QString::fromLatin1(tool);
+            m_tools[name] = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+            if (m_tools[name].isEmpty())
+                return QStringLiteral("no %1 on this machine").arg(name);
+        }
         if (!QFile::exists(QStringLiteral("/usr/lib/cups/filter/pdftopdf")))
             return QStringLiteral("no pdftopdf filter on this machine");
         if (!m_dir.isValid())
@@ -97,12 +101,13 @@ public:
         write("pdf.ppd", PdfPpd);
         write("failing.ppd", QByteArray(PdfPpd).replace("0 -\"", "0 /bin/false\""));
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        m_cupsd.start(QStringLiteral("cupsd"), {"-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")});
+        m_cupsd.start(m_tools[QStringLiteral("cupsd")], {"-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")});
         if (!m_cupsd.waitForStarted(5000))
             return QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
         QElapsedTimer clock;
         clock.start();
-        while (!tool("lpstat", {"-r"})) {
+        // lpstat says whether the scheduler runs; it ends well either way.
+        while (!tool("lpstat", {"-r"}) || !m_lastOutput.contains(QLatin1String("scheduler is running"))) {
             if (m_cupsd.state() == QProcess::NotRunning || clock.elapsed() > 15000)
                 return QStringLiteral("the scheduler does not answer: ") + QString::fromLocal8Bit(m_cupsd.readAll())
                        + log();
@@ -125,12 +130,13 @@ public:
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QString::fromLatin1(name), QStringList{"-h", socket()} + args);
+        p.start(m_tools[QString::fromLatin1(name)], QStringList{"-h", socket()} + args);
         const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         m_lastOutput = QString::fromLocal8Bit(p.readAll());
         return ok;
     }
     QString lastOutput() const { return m_lastOutput; }
+    QString toolPath(const char* name) const { return m_tools.value(QString::fromLatin1(name)); }
     QString log() const
     {
         QFile f(path("log/error_log"));
@@ -146,16 +152,17 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QMap<QString, QString> m_tools; // by name, where they are
     QProcess m_cupsd;
     QString m_lastOutput;
 };
 
 // The page of a PDF at 96 dots an inch, as a picture.
-QImage renderPage(const QString& pdf, const QString& folder)
+QImage renderPage(const QString& pdftoppm, const QString& pdf, const QString& folder)
 {
     const QString prefix = folder + QStringLiteral("/page");
     QProcess p;
-    p.start(QStringLiteral("pdftoppm"), {"-r", "96", "-png", "-singlefile", pdf, prefix});
+    p.start(pdftoppm, {"-r", "96", "-png", "-singlefile", pdf, prefix});
     if (!p.waitForFinished(20000) || p.exitCode() != 0)
         return {};
     return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -323,7 +330,7 @@ void TestPrintSystem::printsOnTheDefaultQueue()
     QCOMPARE(hooks.messages, QStringList());
 
     QTemporaryDir pages;
-    const QImage page = renderPage(pdf, pages.path());
+    const QImage page = renderPage(scheduler->toolPath("pdftoppm"), pdf, pages.path());
     QVERIFY(!page.isNull());
     const QRect ink = inkOf(page);
     QVERIFY(!ink.isEmpty());
