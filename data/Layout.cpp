@@ -9,6 +9,8 @@ platform::Label* addLabel(QWidget* parent, const QString& caption, int left, int
     platform::placeTwips(l, left, top, width, height);
     l->setWordWrap(true);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The boxes hold their lines only as far apart as the original font set them.
+    l->setLinesOneEmApart(true);
     if (back != Unset)
         l->setBackColor(back);
     if (fore != Unset)

@@ -48,6 +48,8 @@ std::array<platform::TextBox*, 7> makeDisplayBoxes(QWidget* parent, const RowPla
         b->setBackColor(platform::IdleCyan);
         b->setReadOnly(true);
         b->setFocusPolicy(Qt::NoFocus);
+        // A number too long for the box shows its first digits, as the board's displays do.
+        QObject::connect(b, &QLineEdit::textChanged, b, [b] { b->setCursorPosition(0); });
         platform::placeTwips(b, place.lefts[size_t(k - 1)], place.top, place.width, place.height);
         boxes[size_t(k)] = b;
     }

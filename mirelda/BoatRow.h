@@ -35,7 +35,7 @@ std::array<platform::Label*, 7> makeBoatLabels(QWidget* parent, const RowPlace& 
 void placeScreen(platform::Form* form, int width, int height);
 
 // Text1..Text6 at index 1..6 that only show a value: light cyan, centred, 20.25 bold,
-// read-only and out of the tab order.
+// read-only and out of the tab order, showing the start of their text.
 std::array<platform::TextBox*, 7> makeDisplayBoxes(QWidget* parent, const RowPlace& place);
 
 } // namespace mirelda

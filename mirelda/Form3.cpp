@@ -116,7 +116,11 @@ Form3::Form3()
     connect(Timer1, &QTimer::timeout, this, &Form3::RunRace);
 
     pause = [this](double ms) { m_clock.pause(ms); };
-    printTarget = platform::printImageOnDefaultPrinter;
+    printTarget = [](const QImage& image) {
+        // What the print system says later of the job comes as a message of its own.
+        return platform::printImageOnDefaultPrinter(
+            image, [](const QString& error) { platform::showMessage(platform::MessageKind::Warning, error); });
+    };
 
     Command1->onClick = [this] {
         setButtonsVisible({Command1, Command4, Command8, Command9, Command11}, false);
@@ -204,10 +208,14 @@ void Form3::setButtonsVisible(std::initializer_list<platform::CommandButton*> bu
         b->setVisible(visible);
 }
 
-void Form3::printImage()
+platform::PrintResult Form3::printImage()
 {
     refreshNow();
-    const platform::PrintResult r = printTarget(grab().toImage());
+    return printTarget(grab().toImage());
+}
+
+void Form3::tellFailure(const platform::PrintResult& r)
+{
     if (!r.ok)
         platform::showMessage(platform::MessageKind::Warning, r.error);
 }
@@ -216,8 +224,9 @@ void Form3::printBoard()
 {
     const auto ten = {Command2, Command3, Command4, Command5, Command6, Command7, Command8, Command9, Command10, Command11};
     setButtonsVisible(ten, false);
-    printImage();
+    const platform::PrintResult r = printImage();
     setButtonsVisible(ten, true);
+    tellFailure(r);
 }
 
 void Form3::printSmall()
@@ -235,7 +244,7 @@ void Form3::printSmall()
     Text2->move(20, 325);
     Picture1->moveTo(400, 0);
 
-    printImage();
+    const platform::PrintResult r = printImage();
 
     setButtonsVisible(seven, true);
     Text6->move(112, Text6->y());
@@ -249,6 +258,8 @@ void Form3::printSmall()
     }
     placeBoats();
     platform::setFocus(Command2);
+    // The board stands as before while the message is up.
+    tellFailure(r);
 }
 
 void Form3::leaveClearing(Screen next)

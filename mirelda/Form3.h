@@ -61,7 +61,8 @@ protected:
 private:
     void printBoard();
     void printSmall();
-    void printImage();
+    platform::PrintResult printImage();
+    void tellFailure(const platform::PrintResult& r);
     void leaveClearing(Screen next);
     void setButtonsVisible(std::initializer_list<platform::CommandButton*> buttons, bool visible);
 

@@ -82,6 +82,8 @@ DispList::DispList()
     Label2->setForeColor(0x0000FFFF);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Four lines in a box drawn for four lines of the original font.
+    Label2->setLinesOneEmApart(true);
     platform::placeTwips(Label2, 120, 6240, 4575, 975);
 
     std::array<CommandButton*, 4> entry{}, display{};

@@ -31,7 +31,7 @@ Form3::Form3() : OrderBox(EntryLook)
 
     Text2->onGotFocus = [this] {
         focusColors(Text2);
-        m_orderRace = currentRace();
+        m_orderRace = 0;
         Text2->setText(QString());
     };
 
@@ -110,8 +110,9 @@ void Form3::FinishEntry()
 {
     State& s = state();
     const int race = currentRace();
-    // Only an order typed for the race in the race box is stored; a text left over from the
-    // race before would otherwise be copied into this one.
+    // Only an order typed or erased for the race in the race box is stored: a text left over
+    // from the race before would otherwise be copied into this one, and a box that merely
+    // emptied itself on arrival would erase the race's stored order.
     const bool typedForRace = race && m_orderRace == race;
     if (typedForRace) {
         const std::string order = OrderOf(Text2->text());

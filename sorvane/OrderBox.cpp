@@ -92,7 +92,6 @@ void OrderBox::focusColors(platform::TextBox* focused)
 void OrderBox::orderChanged()
 {
     const int race = currentRace();
-    m_orderRace = race;
     if (!race)
         return;
     std::string& entry = state().SnList.v[size_t(race)];
@@ -102,6 +101,10 @@ void OrderBox::orderChanged()
 
 void OrderBox::orderKey(int& key)
 {
+    // A digit or SPACE is the user's own order for this race; the box emptying itself as
+    // it takes the focus is not.
+    if (key == 32 || (key >= '0' && key <= '9'))
+        m_orderRace = currentRace();
     if (key == 32) {
         key = 0;
         Text2->setText(QString());

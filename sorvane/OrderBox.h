@@ -53,8 +53,8 @@ protected:
     // Back to the list: the list enabled, its buttons shown, this box hidden.
     void finish();
 
-    // The race for which the order box's text was typed (0: none); an order is stored from
-    // the box only for this race.
+    // The race for which the user typed or erased in the order box (0: none); an order is
+    // stored from the box only for this race.
     int m_orderRace = 0;
     QList<platform::TextBox*> m_valueBoxes;
 

@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QFontInfo>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -492,6 +496,59 @@ void Label::setFocusTarget(QWidget* w)
 {
     setBuddy(w);
     setCaption(m_caption);
+}
+
+void Label::setLinesOneEmApart(bool on)
+{
+    m_linesOneEm = on;
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* e)
+{
+    if (!m_linesOneEm) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    const QRect box = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    // With a focus target the caption keeps its access mark, shown as the style shows it.
+    QString shown = text();
+    QList<QTextLayout::FormatRange> marks;
+    if (buddy()) {
+        shown = withoutAccessMarks(text());
+        const int at = text().indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        if (at >= 0 && style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this)) {
+            QTextLayout::FormatRange mark;
+            mark.start = int(withoutAccessMarks(text().left(at)).size());
+            mark.length = 1;
+            mark.format.setFontUnderline(true);
+            marks << mark;
+        }
+    }
+    QTextLayout layout(shown, font());
+    layout.setTextOption(option);
+    layout.setFormats(marks);
+    const qreal em = QFontInfo(font()).pixelSize();
+    qreal top = 0, height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(box.width());
+        line.setPosition(QPointF(0, top));
+        height = top + line.height();
+        top += em;
+    }
+    layout.endLayout();
+    qreal offset = 0;
+    if (alignment() & Qt::AlignBottom)
+        offset = box.height() - height;
+    else if (alignment() & Qt::AlignVCenter)
+        offset = (box.height() - height) / 2;
+    p.setPen(palette().color(foregroundRole()));
+    layout.draw(&p, QPointF(box.left(), box.top() + offset));
 }
 
 void Label::mousePressEvent(QMouseEvent* e)

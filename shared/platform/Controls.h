@@ -151,14 +151,20 @@ public:
     void setFontSpec(const QString& family, double points, bool bold = false);
     // The control that the access key focuses (the next one in tab order).
     void setFocusTarget(QWidget* w);
+    // Lines of a wrapped caption one em (the font's size) apart, as the fonts the layouts
+    // were drawn with set them; the fonts here set them further apart, so that a box made
+    // to hold so many lines would cut the last one.
+    void setLinesOneEmApart(bool on);
 
 protected:
     // A click on a label belongs to the label, never to the window under it.
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     QString m_caption;
+    bool m_linesOneEm = false;
 };
 
 // A red or plain frame behind a command button: a label a little larger than the button.

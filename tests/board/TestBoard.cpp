@@ -640,12 +640,27 @@ void TestBoard::printFailures()
     else if (target == 1)
         boardForm()->printTarget = [](const QImage&) { return platform::PrintResult{false, "用紙がありません。"}; };
     else
-        boardForm()->printTarget = platform::printImageOnDefaultPrinter;
+        boardForm()->printTarget = [](const QImage& image) { return platform::printImageOnDefaultPrinter(image); };
     boardForm()->LoadAndShow();
-    (small ? boardForm()->Command6 : boardForm()->Command5)->click();
+    Form3* f = boardForm();
+    // The board stands as before the print while the message is up.
+    QStringList buttonsAtMessage;
+    QPoint text5AtMessage;
+    QPointF boat1AtMessage;
+    hooks.onMessage = [&](const QString&) {
+        buttonsAtMessage = shownButtons();
+        text5AtMessage = f->Text5->pos();
+        boat1AtMessage = f->Main[0]->pos();
+    };
+    const QPointF boat1 = f->Main[0]->pos();
+    testsupport::click(small ? f->Command6 : f->Command5);
+    hooks.onMessage = nullptr;
     QCOMPARE(hooks.messages, QStringList{message});
+    QCOMPARE(buttonsAtMessage.size(), 11);
+    QCOMPARE(text5AtMessage, QPoint(120, small ? 456 : 448));
+    QCOMPARE(boat1AtMessage, boat1);
     QCOMPARE(shownButtons().size(), 11);
-    QCOMPARE(boardForm()->Text5->pos(), QPoint(120, small ? 456 : 448));
+    QCOMPARE(f->Text5->pos(), QPoint(120, small ? 456 : 448));
 }
 
 void TestBoard::leave_data()

@@ -141,6 +141,7 @@ private slots:
     void raceBox();
     void raceBoxLooksUpRacers();
     void raceNextBeepsAndShowsScores();
+    void longNumbersShowTheirStart();
     void emptyRaceBoxScoresRaceZero();
     void resultButtons();
     void correctionNextAndRetry();
@@ -570,6 +571,37 @@ void TestForecastScreens::raceNextBeepsAndShowsScores()
     QVERIFY(std::fabs(s.Kekka[1] - 50.18667) < 1e-4);
     QCOMPARE(result->Text[1]->text(), QStringLiteral("50"));
     QCOMPARE(QApplication::focusWidget(), result->Command1);
+}
+
+// A number too wide for its box shows its first digits: the caret stands before the first
+// one, inside the box.
+void verifyShowsStart(const platform::TextBox* box)
+{
+    QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) > box->contentsRect().width(), qPrintable(box->text()));
+    QCOMPARE(box->cursorPosition(), 0);
+    QVERIFY(box->rect().contains(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+}
+
+void TestForecastScreens::longNumbersShowTheirStart()
+{
+    State& s = state();
+    s.ToubanList.at(3, 1) = 4100;
+    s.ToubanList.at(3, 2) = 4200;
+    racer(1, 4100, 1000000);
+    racer(2, 4200, 153383);
+    openScreen(Screen::Form2);
+    Form2* w = activate(slotOf<Form2>().get());
+    type(QStringLiteral("3"));
+    QCOMPARE(w->Text[1]->text(), QStringLiteral("1000000"));
+    QCOMPARE(w->Text[2]->text(), QStringLiteral("153383"));
+    verifyShowsStart(w->Text[1]);
+    verifyShowsStart(w->Text[2]);
+    type(QStringLiteral("\r"));
+    Form6* result = activate(slotOf<Form6>().get());
+    QVERIFY(result->Text[1]->text().startsWith(QStringLiteral("100")));
+    QVERIFY(result->Text[2]->text().startsWith(QStringLiteral("1533")));
+    verifyShowsStart(result->Text[1]);
+    verifyShowsStart(result->Text[2]);
 }
 
 void TestForecastScreens::emptyRaceBoxScoresRaceZero()

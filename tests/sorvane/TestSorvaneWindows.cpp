@@ -133,6 +133,8 @@ private slots:
     void unconfirmedOrderIsDropped();
     void finishEntry();
     void finishDoesNotCopyLastOrderIntoNewRace();
+    void finishStoresOnlyWhatWasTyped_data();
+    void finishStoresOnlyWhatWasTyped();
     void reopeningEmptiesTheRaceBox_data();
     void reopeningEmptiesTheRaceBox();
     void correctionStores_data();
@@ -529,6 +531,44 @@ void TestSorvaneWindows::finishDoesNotCopyLastOrderIntoNewRace()
     QCOMPARE(run.file(), snFile(expected));
     QCOMPARE(cell(3), QString("未決定"));
     QVERIFY(listIdle());
+}
+
+// The order box empties itself as it takes the focus; 入力終了 stores it only when the user
+// typed or erased in it for the race now in the race box.
+void TestSorvaneWindows::finishStoresOnlyWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("record13");
+    QTest::newRow("only looked") << "" << QByteArray("214365");
+    QTest::newRow("erased with SPACE") << " " << QByteArray("      ");
+    QTest::newRow("typed") << "654321" << QByteArray("654321");
+    QTest::newRow("typed, then erased") << "65 " << QByteArray("      ");
+}
+
+void TestSorvaneWindows::finishStoresOnlyWhatWasTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, record13);
+    QList<QByteArray> stored = Stored;
+    while (stored.size() < 12)
+        stored << "      ";
+    stored << "214365";
+    Run run(stored);
+    Form3* f = openEntry();
+    keys("13");
+    press(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f->Text2);
+    QCOMPARE(f->Text2->text(), QString());
+    keys(typed);
+    QTest::keyClick(f->Text2, Qt::Key_E, Qt::AltModifier);
+    platform::settle();
+    QVERIFY(!f->isVisible());
+    QList<QByteArray> expected = stored;
+    expected[12] = record13;
+    QCOMPARE(run.file(), snFile(expected));
+    QCOMPARE(cell(13), OrderCellText(record13.toStdString()));
+    click(dispList()->Command4); // 進入表示 shows what the file holds
+    QCOMPARE(cell(13), OrderCellText(record13.toStdString()));
 }
 
 // The race box held the focus when the box was last hidden, and the correction box has

@@ -68,7 +68,11 @@ Hooks::Hooks()
 {
     platform::resetBeepCount();
     platform::setBeepHook([] {});
-    platform::setMessageHook([this](platform::MessageKind, const QString& text) { messages << text; });
+    platform::setMessageHook([this](platform::MessageKind, const QString& text) {
+        messages << text;
+        if (onMessage)
+            onMessage(text);
+    });
 }
 
 Hooks::~Hooks()

@@ -43,6 +43,8 @@ public:
     int beeps() const;
     void resetBeeps();
     QStringList messages; // every message the program showed
+    // Runs as each message comes, while it would be up.
+    std::function<void(const QString&)> onMessage;
 };
 
 // Runs `step` in a child copy of the test process. Returns the exit code the program

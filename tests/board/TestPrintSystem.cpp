@@ -1,0 +1,409 @@
+// The board's two PRINT buttons against a real print system: a scheduler of the test's own,
+// in a temporary folder, whose queues write PDF files there. A queue that prints, one that
+// refuses jobs, a stopped one, one whose jobs are aborted, and no printer at all.
+#include <TestSupport.h>
+#include <Form3.h>
+#include <Screens.h>
+#include <State.h>
+#include <platform/Runtime.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cups/cups.h>
+
+using namespace mirelda;
+
+namespace {
+
+Form3* boardForm() { return slotOf<Form3>().get(); }
+
+// A PPD whose pages pass as PDF through one filter into the queue's file.
+const char* const PdfPpd = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PDFFILE.PPD"
+*Manufacturer: "Test"
+*Product: "(PDF File)"
+*ModelName: "PDF File"
+*ShortNickName: "PDF File"
+*NickName: "PDF File"
+*PSVersion: "(3010.000) 0"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*cupsFilter2: "application/vnd.cups-pdf application/pdf 0 -"
+*OpenUI *PageSize: PickOne
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "18 18 577 824"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+)PPD";
+
+// A private CUPS scheduler listening on a socket in its own temporary folder.
+class Scheduler {
+public:
+    ~Scheduler()
+    {
+        if (m_cupsd.state() != QProcess::NotRunning) {
+            m_cupsd.terminate();
+            if (!m_cupsd.waitForFinished(5000))
+                m_cupsd.kill();
+            m_cupsd.waitForFinished(2000);
+        }
+    }
+
+    // Empty when it runs, else why not.
+    QString start()
+    {
+        // The administration tools live in sbin, which a user's PATH may leave out.
+        for (const char* tool : {"cupsd", "lpadmin", "cupsreject", "cupsdisable", "lpstat", "pdftoppm"}) {
+            const QString name = QString::fromLatin1(tool);
+            m_tools[name] = QStandardPaths::findExecutable(name, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"});
+            if (m_tools[name].isEmpty())
+                return QStringLiteral("no %1 on this machine").arg(name);
+        }
+        if (!QFile::exists(QStringLiteral("/usr/lib/cups/filter/pdftopdf")))
+            return QStringLiteral("no pdftopdf filter on this machine");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        // The scheduler hands the jobs to filters that run as another user.
+        QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QDir d(m_dir.path());
+        for (const char* sub : {"root", "spool", "spool/tmp", "cache", "state", "log", "out"})
+            d.mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(path("out"), QFileDevice::Permissions(0x7777));
+        write("cups-files.conf", QStringLiteral("ServerRoot %1/root\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
+                                                "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
+                                                "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                                                "FileDevice Yes\nSandboxing Relaxed\n")
+                                     .arg(m_dir.path())
+                                     .toUtf8());
+        write("cupsd.conf", QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\n"
+                                           "WebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n"
+                                           "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                                           "  </Limit>\n</Policy>\n")
+                                .arg(socket())
+                                .toUtf8());
+        write("pdf.ppd", PdfPpd);
+        write("failing.ppd", QByteArray(PdfPpd).replace("0 -\"", "0 /bin/false\""));
+        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        m_cupsd.start(m_tools[QStringLiteral("cupsd")], {"-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")});
+        if (!m_cupsd.waitForStarted(5000))
+            return QStringLiteral("cupsd does not start: ") + m_cupsd.errorString();
+        QElapsedTimer clock;
+        clock.start();
+        // lpstat says whether the scheduler runs; it ends well either way.
+        while (!tool("lpstat", {"-r"}) || !m_lastOutput.contains(QLatin1String("scheduler is running"))) {
+            if (m_cupsd.state() == QProcess::NotRunning || clock.elapsed() > 15000)
+                return QStringLiteral("the scheduler does not answer: ") + QString::fromLocal8Bit(m_cupsd.readAll())
+                       + log();
+            QTest::qWait(100);
+        }
+        return {};
+    }
+
+    QString path(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    QString socket() const { return path("cups.sock"); }
+    QString outFile(const QString& queue) const { return path("out") + u'/' + queue + QStringLiteral(".pdf"); }
+
+    // A queue whose device writes the PDF into the file `device`, through the filters of `ppd`.
+    bool addQueue(const QString& queue, const QString& device, const char* ppd = "pdf.ppd", const QStringList& more = {})
+    {
+        return tool("lpadmin",
+                    QStringList{"-p", queue, "-E", "-v", QStringLiteral("file://") + device, "-P", path(ppd)} + more);
+    }
+    bool tool(const char* name, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(m_tools[QString::fromLatin1(name)], QStringList{"-h", socket()} + args);
+        const bool ok = p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        m_lastOutput = QString::fromLocal8Bit(p.readAll());
+        return ok;
+    }
+    QString lastOutput() const { return m_lastOutput; }
+    QString toolPath(const char* name) const { return m_tools.value(QString::fromLatin1(name)); }
+    QString log() const
+    {
+        QFile f(path("log/error_log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(2000)) : QString();
+    }
+
+private:
+    void write(const char* name, const QByteArray& bytes) const
+    {
+        QFile f(path(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+    QMap<QString, QString> m_tools; // by name, where they are
+    QProcess m_cupsd;
+    QString m_lastOutput;
+};
+
+// The page of a PDF at 96 dots an inch, as a picture.
+QImage renderPage(const QString& pdftoppm, const QString& pdf, const QString& folder)
+{
+    const QString prefix = folder + QStringLiteral("/page");
+    QProcess p;
+    p.start(pdftoppm, {"-r", "96", "-png", "-singlefile", pdf, prefix});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the window's picture stands on the page: everything not white.
+QRect inkOf(const QImage& page)
+{
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) <= 40 && std::abs(qGreen(a) - qGreen(b)) <= 40
+           && std::abs(qBlue(a) - qBlue(b)) <= 40;
+}
+
+QStringList shownButtons()
+{
+    Form3* f = boardForm();
+    QStringList shown;
+    for (auto* b : {f->Command1, f->Command2, f->Command3, f->Command4, f->Command5, f->Command6, f->Command7,
+                    f->Command8, f->Command9, f->Command10, f->Command11})
+        if (!b->isHidden())
+            shown << b->text();
+    return shown;
+}
+
+// How the board stood: its buttons, the time display and the first boat.
+struct BoardLook {
+    QStringList buttons;
+    QPoint text5;
+    QPoint boat1;
+    bool operator==(const BoardLook&) const = default;
+};
+
+BoardLook boardLook()
+{
+    return {shownButtons(), boardForm()->Text5->pos(), boardForm()->Main[0]->pos()};
+}
+
+} // namespace
+
+class TestPrintSystem : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printsOnTheDefaultQueue_data();
+    void printsOnTheDefaultQueue();
+    void failuresAreToldOnTheRestoredBoard_data();
+    void failuresAreToldOnTheRestoredBoard();
+
+private:
+    void clickPrint(bool small);
+
+    std::unique_ptr<Scheduler> scheduler;
+    QString skipReason;
+    testsupport::Hooks hooks;
+    QImage windowImage;    // what the board gave to print
+    QList<QPoint> boatsAt; // the boats' centres then
+};
+
+void TestPrintSystem::initTestCase()
+{
+    scheduler = std::make_unique<Scheduler>();
+    skipReason = scheduler->start();
+    if (!skipReason.isEmpty()) {
+        qWarning("%s", qPrintable(QStringLiteral("print system tests skipped: ") + skipReason));
+        return;
+    }
+    // This process and the print tools it starts talk to the private scheduler only.
+    qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
+    cupsSetServer(scheduler->socket().toUtf8().constData());
+    const QString out = scheduler->path("out");
+    QVERIFY2(scheduler->addQueue("good", scheduler->outFile("good")), qPrintable(scheduler->lastOutput()));
+    QVERIFY2(scheduler->addQueue("refusing", scheduler->outFile("refusing")), qPrintable(scheduler->lastOutput()));
+    QVERIFY(scheduler->tool("cupsreject", {"-r", "closed for the test", "refusing"}));
+    QVERIFY2(scheduler->addQueue("stopped", scheduler->outFile("stopped")), qPrintable(scheduler->lastOutput()));
+    QVERIFY(scheduler->tool("cupsdisable", {"-r", "out of paper", "stopped"}));
+    // Its device cannot be opened: the scheduler stops the job.
+    QVERIFY2(scheduler->addQueue("unwritable", scheduler->path("none") + QStringLiteral("/unwritable.pdf")),
+             qPrintable(scheduler->lastOutput()));
+    // Its filter fails, and a job that fails is aborted.
+    QVERIFY2(scheduler->addQueue("failing", scheduler->outFile("failing"), "failing.ppd",
+                                 {"-o", "printer-error-policy=abort-job"}),
+             qPrintable(scheduler->lastOutput()));
+}
+
+void TestPrintSystem::init()
+{
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    slotOf<Form3>().unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state() = State{};
+    State& s = state();
+    s.RaceNo = 3;
+    s.KekkaPlain = {0, 50, 48, 45, 40, 38, 30, 0};
+    s.SnList.v[3] = "123456";
+    hooks.messages.clear();
+    windowImage = QImage();
+    boatsAt.clear();
+    // The board prints where it always does; the picture it gives is kept for the comparison.
+    Form3* f = boardForm();
+    const auto print = f->printTarget;
+    f->printTarget = [this, f, print](const QImage& image) {
+        windowImage = image;
+        for (auto* boat : f->Main)
+            boatsAt << boat->geometry().center();
+        return print(image);
+    };
+    f->LoadAndShow();
+    testsupport::showActive(f);
+}
+
+void TestPrintSystem::cleanup()
+{
+    hooks.onMessage = nullptr;
+    cupsSetServer(scheduler->socket().toUtf8().constData());
+}
+
+void TestPrintSystem::clickPrint(bool small)
+{
+    QElapsedTimer clock;
+    clock.start();
+    testsupport::click(small ? boardForm()->Command6 : boardForm()->Command5);
+    // The board never waits for the print system's verdict.
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestPrintSystem::printsOnTheDefaultQueue_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::newRow("PRINT(&P), before the race") << false;
+    QTest::newRow("PRINT(小), after the race") << true;
+}
+
+// The job prints: the queue's PDF shows the board, and nothing is told.
+void TestPrintSystem::printsOnTheDefaultQueue()
+{
+    QFETCH(bool, small);
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "good"}));
+    if (small) {
+        // Before a race the small layout puts the boats off the page.
+        state().BoatSpeed = 50;
+        testsupport::click(boardForm()->Command1);
+        QTRY_VERIFY_WITH_TIMEOUT(!boardForm()->Timer1->isActive(), 10000);
+    }
+    const QString pdf = scheduler->outFile("good");
+    QFile::remove(pdf);
+    clickPrint(small);
+    QVERIFY(!windowImage.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0 && scheduler->tool("lpstat", {"-o", "good"})
+                                 && scheduler->lastOutput().trimmed().isEmpty(),
+                             15000);
+    QTest::qWait(500); // time for a late verdict, had there been one
+    QCOMPARE(hooks.messages, QStringList());
+
+    QTemporaryDir pages;
+    const QImage page = renderPage(scheduler->toolPath("pdftoppm"), pdf, pages.path());
+    QVERIFY(!page.isNull());
+    const QRect ink = inkOf(page);
+    QVERIFY(!ink.isEmpty());
+    const double scale = double(ink.width()) / windowImage.width();
+    QVERIFY2(std::abs(ink.height() - windowImage.height() * scale) < 3,
+             qPrintable(QStringLiteral("%1x%2 on the page").arg(ink.width()).arg(ink.height())));
+    const QImage shown = windowImage.convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = shown.pixel(boatsAt[0] + QPoint(0, 60));
+    for (int k = 0; k < 6; ++k) {
+        const QPoint at = boatsAt[k];
+        QVERIFY(shown.rect().contains(at));
+        const QRgb boat = shown.pixel(at);
+        const QPoint onPage = ink.topLeft() + QPoint(int(at.x() * scale + 0.5), int(at.y() * scale + 0.5));
+        QVERIFY2(near(page.pixel(onPage), boat),
+                 qPrintable(QStringLiteral("boat %1: %2 on the page, %3 in the window")
+                                .arg(k + 1)
+                                .arg(page.pixel(onPage), 0, 16)
+                                .arg(boat, 0, 16)));
+        if (k == 0)
+            QVERIFY(!near(boat, ground)); // the boat shows against the ground
+    }
+}
+
+void TestPrintSystem::failuresAreToldOnTheRestoredBoard_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("reason"); // the print system's own words, in part
+    QTest::newRow("refusing queue") << "refusing" << false << "not accepting jobs";
+    QTest::newRow("refusing queue, small layout") << "refusing" << true << "not accepting jobs";
+    QTest::newRow("stopped printer") << "stopped" << false << "out of paper";
+    QTest::newRow("job stopped, small layout") << "unwritable" << true << "processing-stopped";
+    QTest::newRow("job aborted") << "failing" << false << "Filter failed";
+    QTest::newRow("no printer") << "" << true << "";
+}
+
+// One message, naming the printer and the print system's reason, while the board stands as
+// before the print.
+void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
+{
+    QFETCH(QString, queue);
+    QFETCH(bool, small);
+    QFETCH(QString, reason);
+    if (queue.isEmpty())
+        cupsSetServer(scheduler->path("nobody.sock").toUtf8().constData()); // no scheduler: no printer
+    else
+        QVERIFY(scheduler->tool("lpadmin", {"-d", queue}));
+    const BoardLook before = boardLook();
+    QList<BoardLook> atMessage;
+    hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
+
+    clickPrint(small);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 15000);
+    QTest::qWait(500);
+    QCOMPARE(hooks.messages.size(), 1);
+    const QString message = hooks.messages.first();
+    if (queue.isEmpty()) {
+        QCOMPARE(message, QStringLiteral("プリンターが見つかりません。印刷できませんでした。"));
+    } else {
+        QVERIFY2(message.startsWith(QStringLiteral("プリンター「%1」: 印刷できませんでした。").arg(queue)), qPrintable(message));
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(QFileInfo(scheduler->outFile(queue)).size(), 0); // no page came out
+        // Nothing of it is left waiting to come out later.
+        QVERIFY(scheduler->tool("lpstat", {"-o", queue}));
+        QCOMPARE(scheduler->lastOutput().trimmed(), QString());
+    }
+    BoardLook restored = before;
+    if (small)
+        restored.text5 = QPoint(120, 456); // where the small layout always leaves it
+    QCOMPARE(atMessage.size(), 1);
+    QCOMPARE(atMessage.first(), restored);
+    QCOMPARE(boardLook(), restored);
+}
+
+QTEST_MAIN(TestPrintSystem)
+#include "TestPrintSystem.moc"
