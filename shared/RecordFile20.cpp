@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -235,13 +236,14 @@ void overwriteInPlace(const QString& path, int first, const std::vector<QByteArr
             --to;
     if (from == to)
         return;
-    // Room for the whole range first, so that a full disk stops the save before a record
-    // is touched.
-    if (st.st_size < end) {
-        const int err = ::posix_fallocate(fd.get(), st.st_size, end - st.st_size);
-        if (err != 0)
-            fail(path, err);
-    }
+    // Room for the whole range first (holes filled, the file extended), and the range within
+    // the size this process may write, so that a full disk or a size limit stops the save
+    // before a record is touched rather than halfway.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(to) > limit.rlim_cur)
+        fail(path, EFBIG);
+    if (const int err = ::posix_fallocate(fd.get(), off_t(from), off_t(to - from)); err != 0)
+        fail(path, err);
     writeAll(fd.get(), now.constData() + from, to - from, off_t(from), path);
     if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
         fail(path, errno);

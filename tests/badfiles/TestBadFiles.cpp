@@ -578,6 +578,9 @@ void TestBadFiles::failingFolder_data()
         QTest::newRow(qPrintable(p.name + " read-only folder")) << p.name << "read-only" << own;
         QTest::newRow(qPrintable(p.name + " its file is a folder")) << p.name << "file is a folder" << own;
         QTest::newRow(qPrintable(p.name + " write fails halfway")) << p.name << "write fails" << own;
+        // Mirelda writes back the coefficients it read: nothing changes, nothing is written.
+        if (p.name != QLatin1String("Mirelda"))
+            QTest::newRow(qPrintable(p.name + " write in place fails halfway")) << p.name << "in place fails" << own;
     }
 }
 
@@ -589,6 +592,7 @@ void TestBadFiles::failingFolder()
     QFETCH(QString, failure);
     QFETCH(QString, names);
     testsupport::DataDir dir;
+    QTemporaryDir elsewhere;
     QString folder = dir.path();
     std::function<void()> before;
     if (failure == QLatin1String("under a file")) {
@@ -615,6 +619,19 @@ void TestBadFiles::failingFolder()
         before = [] {
             std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit{100, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
+    } else if (failure == QLatin1String("in place fails")) {
+        writeSoundFolder(folder);
+        // A link makes the save write in place; the size limit falls inside the records it
+        // changes (race 2, row 3, race 2's order), so an unchecked write would stop halfway.
+        const QString target = elsewhere.filePath(names);
+        QVERIFY(QFile::rename(dir.file(names), target));
+        QVERIFY(QFile::link(target, dir.file(names)));
+        const rlim_t middle = prog == QLatin1String("race") ? 180 : prog == QLatin1String("data") ? 340 : 23;
+        before = [middle] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{middle, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
     }
@@ -732,14 +749,19 @@ void TestBadFiles::linkedFile()
     }
     const QByteArray linkBefore = entryState(path);
     const auto before = snapshot(dir.path());
+    // Held open, the shared file's node cannot be freed and its number given to a new file.
+    QFile held(shared);
+    QVERIFY(held.open(QIODevice::ReadOnly));
 
     ChildReport report;
     const int code = runChild(p.session, report);
     checkSession(p, before, report, code);
     QCOMPARE(entryState(path), linkBefore);
-    QFile f(shared);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), snapshot(dir.path())[p.writes]);
+    struct stat st {};
+    QVERIFY(::fstat(held.handle(), &st) == 0);
+    QCOMPARE(st.st_nlink, nlink_t(symbolic ? 1 : 2));
+    QCOMPARE(statOf(path).st_ino, st.st_ino);
+    QCOMPARE(held.readAll(), snapshot(dir.path())[p.writes]);
 }
 
 void TestBadFiles::otherOwner_data()
