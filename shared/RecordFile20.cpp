@@ -254,10 +254,15 @@ void overwriteInPlace(const QString& path, int first, const std::vector<QByteArr
 void save(const QString& path, int first, const std::vector<QByteArray>& records, bool keepEqual)
 {
     removeLeftovers(path);
+    const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    const bool exists = ::lstat(name.constData(), &st) == 0;
     if (!exists && errno != ENOENT)
         fail(path, errno);
+    // Nothing but a regular file is opened for writing, not even for a moment.
+    struct stat target = st;
+    if (exists && (!S_ISLNK(st.st_mode) || ::stat(name.constData(), &target) == 0) && !S_ISREG(target.st_mode))
+        refuseSpecial(path, target.st_mode);
     const bool replaceable = !exists
                              || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size <= tableEnd(first, records.size())
                                  && (::geteuid() == 0 || st.st_uid == ::geteuid()));

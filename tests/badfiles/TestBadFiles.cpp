@@ -499,6 +499,42 @@ private:
     int m_part = 0, m_parts = 1, m_index = 0;
 };
 
+// A FIFO, a socket or a link to a device in the place of the file at `path`. Gives what
+// went wrong, empty when made; `skip` is set where the machine lets no device node be made.
+QString makeSpecial(const QString& kind, const QString& path, const QString& elsewhere, bool& skip)
+{
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    skip = false;
+    if (kind == QLatin1String("FIFO")) {
+        made = ::mkfifo(name.constData(), 0666) == 0;
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        made = ::symlink("/dev/zero", name.constData()) == 0;
+    } else if (kind == QLatin1String("link to a device node")) {
+        // A copy of /dev/null: harmless to open, and destroyed by a save that replaced it.
+        const QByteArray node = QFile::encodeName(elsewhere + QStringLiteral("/null"));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            skip = true;
+            return QStringLiteral("cannot make a device node here: ") + QString::fromLocal8Bit(std::strerror(errno));
+        }
+        made = ::symlink(node.constData(), name.constData()) == 0;
+    } else {
+        made = makeSocket(path);
+    }
+    return made ? QString() : kind + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// race's save of one card table, straight away.
+void saveOnly(const ChildReport& report)
+{
+    reportMessages(report);
+    tables::CardTable t;
+    t.at(2, 3) = 15;
+    tables::writeCardTable(tables::StartFile, t);
+    report.add(QStringLiteral("saved=1"));
+}
+
 // The title window's back colour, &H00FFFF84& as the screen shows it.
 const QString TitleBack = QStringLiteral("#84ffff");
 
@@ -668,6 +704,11 @@ void TestBadFiles::specialFile_data()
     // Mirelda's first read, which its title window must be on the screen for.
     if (shard.keeps())
         QTest::newRow("Mirelda Nouriyoku.Text FIFO") << "Mirelda" << "Nouriyoku.Text" << "FIFO";
+    // A save with no read before it: refused before the node is opened for writing.
+    for (const char* kind : {"FIFO", "link to /dev/zero", "link to a device node", "socket"})
+        if (shard.keeps())
+            QTest::newRow(qPrintable(QStringLiteral("a save alone, Start.Text ") + QLatin1String(kind)))
+                << QString() << "Start.Text" << QString::fromLatin1(kind);
 }
 
 // Anything but a regular file in a data file's place: refused at once with the message that
@@ -681,26 +722,16 @@ void TestBadFiles::specialFile()
     QTemporaryDir elsewhere;
     writeSoundFolder(dir.path());
     const QString path = dir.file(file);
-    QFile::remove(path);
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == QLatin1String("FIFO")) {
-        QVERIFY(::mkfifo(name.constData(), 0666) == 0);
-    } else if (kind == QLatin1String("link to /dev/zero")) {
-        QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
-    } else if (kind == QLatin1String("link to a device node")) {
-        // A copy of /dev/null: harmless to open, and destroyed by a save that replaced it.
-        const QByteArray node = QFile::encodeName(elsewhere.filePath(QStringLiteral("null")));
-        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-            QSKIP(qPrintable(QStringLiteral("cannot make a device node here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
-        QVERIFY(::symlink(node.constData(), name.constData()) == 0);
-    } else {
-        QVERIFY(makeSocket(path));
-    }
+    bool skip = false;
+    if (const QString error = makeSpecial(kind, path, elsewhere.path(), skip); skip)
+        QSKIP(qPrintable(error));
+    else if (!error.isEmpty())
+        QFAIL(qPrintable(error));
     const auto before = snapshot(dir.path());
     const QByteArray node = entryState(path);
 
     ChildReport report;
-    const int code = runChild(program(prog).session, report, {}, 30000); // a hang is cut short
+    const int code = runChild(prog.isEmpty() ? Session(saveOnly) : program(prog).session, report, {}, 30000);
     QStringList lines;
     checkFileMessage(report, code, lines);
     if (QTest::currentTestFailed())
