@@ -10,7 +10,7 @@ Form1::Form1() : TitleForm(QStringLiteral("Mirelda")) {}
 void Form1::LoadAndShow()
 {
     showForm();
-    refreshNow();
+    paintOnScreenNow();
     State& s = state();
     s.WeightNow = 2.5f;
     s.WeightRecent = 2.5f;

@@ -28,7 +28,7 @@ Form1::~Form1()
 void Form1::LoadAndShow()
 {
     showMaximizedForm();
-    refreshNow();
+    paintOnScreenNow();
     LoadAllData(state());
     openScreen(Screen::Form40);
 }

@@ -8,7 +8,7 @@ Form1::Form1() : TitleForm(QStringLiteral("RaceTitle")) {}
 void Form1::LoadAndShow()
 {
     showForm();
-    refreshNow();
+    paintOnScreenNow();
     dispList()->LoadAndShow();
 }
 

@@ -3,10 +3,18 @@
 // bytes); the rest of a record is never read and is written as zeros.
 //
 // Every call is one pass: open, records in order, close. A missing file is created empty;
-// a record past the end reads 0 (six blanks). Writes go to a temporary file that replaces
-// the old one only once complete, so a failing write never leaves a half-written file, and
-// bytes past the records written are kept as they were. A failing file operation shows one
-// message naming the file and the reason and ends the program.
+// a record past the end reads 0 (six blanks). Only regular files are opened for use: a FIFO,
+// device, socket or folder in a file's place is refused before a byte moves, and a read
+// takes only the bytes of the records asked for, however long the file.
+//
+// A save replaces the file by a complete temporary file (renamed over it, so a failing
+// write never leaves a half-written file) only where that keeps everything: a file of its
+// own (no symbolic link, one hard link), owner, group and mode the new file can take, a
+// folder that lets a file be made, and nothing past the records written. Anything else is
+// overwritten in place: the changed bytes in one write after the file was made long enough,
+// then flushed to the disk. Either way the bytes past the records are kept as they were.
+// A failing file operation shows one message naming the file and the reason and ends the
+// program.
 #pragma once
 
 #include <QByteArray>

@@ -4,6 +4,11 @@
 
 #include <Assets.h>
 
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
+
 namespace platform {
 
 TitleForm::TitleForm(const QString& caption, QWidget* parent) : Form(parent)
@@ -34,6 +39,21 @@ TitleForm::TitleForm(const QString& caption, QWidget* parent) : Form(parent)
 
     // The title window lives for the whole run: closing it ends the program.
     onCloseRequest = [] { endProgram(0); };
+}
+
+void TitleForm::paintOnScreenNow()
+{
+    // A window system takes a painting only once it has put the window up and said so;
+    // keys typed meanwhile wait for the steps they were typed into.
+    const auto exposed = [this] { return windowHandle() && windowHandle()->isExposed(); };
+    const QDeadlineTimer limit(2000);
+    while (isVisible() && !exposed() && !limit.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!exposed())
+            QThread::msleep(5);
+    }
+    refreshNow();
+    QGuiApplication::sync();
 }
 
 } // namespace platform

@@ -11,7 +11,7 @@ Form1::Form1() : TitleForm(QStringLiteral("進入")) {}
 void Form1::LoadAndShow()
 {
     showForm();
-    refreshNow();
+    paintOnScreenNow();
     QTimer::singleShot(StartPauseMs, this, [] { dispList()->LoadAndShow(); });
 }
 

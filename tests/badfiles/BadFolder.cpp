@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <cstring>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace badfolder {
 
@@ -213,7 +215,51 @@ std::optional<QByteArray> spoilt(const FileInfo& f, Shape s)
     return out;
 }
 
-QMap<QString, QByteArray> snapshot(const QString& dir) { return testsupport::folderFiles(dir); }
+QByteArray entryState(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0)
+        return "<missing>";
+    QByteArray state;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(4096, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        state = "<link to " + target.left(std::max<ssize_t>(n, 0)) + '>';
+        if (::stat(name.constData(), &st) != 0)
+            return state + "<dangling>";
+    }
+    return state
+         + QByteArray("<mode %1 node %2 device %3 links %4 owner %5>")
+               .replace("%1", QByteArray::number(uint(st.st_mode), 8))
+               .replace("%2", QByteArray::number(qulonglong(st.st_ino)))
+               .replace("%3", QByteArray::number(qulonglong(st.st_rdev)))
+               .replace("%4", QByteArray::number(qulonglong(st.st_nlink)))
+               .replace("%5", QByteArray::number(uint(st.st_uid)));
+}
+
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    // A FIFO or a device is described, never opened; a long file is read as far as any
+    // table reaches and more, its size noted.
+    constexpr qint64 bound = 1 << 20;
+    QMap<QString, QByteArray> all;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& n : names) {
+        const QString path = dir + u'/' + n;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            all.insert(n, entryState(path));
+            continue;
+        }
+        QFile f(path);
+        QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.read(bound) : QByteArray("<unreadable>");
+        if (st.st_size > bound)
+            bytes += "<" + QByteArray::number(qlonglong(st.st_size)) + " bytes>";
+        all.insert(n, bytes);
+    }
+    return all;
+}
 
 std::vector<quint32> recordBits(const QByteArray& file, int records)
 {

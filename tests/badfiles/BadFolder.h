@@ -30,8 +30,11 @@ QList<Shape> shapesFor(const FileInfo& f);
 // The file spoilt in that shape; nullopt for a missing file.
 std::optional<QByteArray> spoilt(const FileInfo& f, Shape s);
 
-// Every file of the folder, by name; missing files are absent.
+// Every file of the folder, by name; missing files are absent. Files past 1 MiB are cut
+// there, with their size noted; anything but a regular file is given as entryState.
 QMap<QString, QByteArray> snapshot(const QString& dir);
+// What a folder entry is, without opening it: the link it is and the node it reaches.
+QByteArray entryState(const QString& path);
 
 // The record values of a singles file as a reader sees them (records 1..n).
 std::vector<quint32> recordBits(const QByteArray& file, int records);

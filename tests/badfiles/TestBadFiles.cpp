@@ -7,6 +7,7 @@
 #include <MireldaDriver.h>
 #include <SorvaneDriver.h>
 #include <TestSupport.h>
+#include <mirelda/Form1.h>
 #include <mirelda/Keisuu.h>
 #include <mirelda/State.h>
 #include <RaceDriver.h>
@@ -21,14 +22,22 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace badfolder;
@@ -49,10 +58,76 @@ QString digest(const QMap<QString, QByteArray>& files)
     return QString::fromLatin1(h.result().toHex());
 }
 
+// Bytes this process has read through system calls (rchar), 0 where the kernel does not tell.
+qint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
+
+// Nanoseconds this thread has run on a processor and waited for one (/proc/self/schedstat).
+qint64 scheduledNs()
+{
+    QFile f(QStringLiteral("/proc/self/schedstat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(0).toLongLong() + fields.value(1).toLongLong();
+}
+
+// What the program itself read and how long it ran, the test's own looks at the folder
+// left out.
+struct SessionCount {
+    QElapsedTimer clock;
+    qint64 startRead = 0;
+    qint64 testRead = 0;
+    qint64 startScheduled = 0;
+    // Milliseconds the program spent asleep, waiting on neither the processor nor a busy
+    // machine: an open that waits for a FIFO's writer piles this up, a slow machine does not.
+    qint64 sleptMs() const { return clock.elapsed() - (scheduledNs() - startScheduled) / 1000000; }
+};
+SessionCount g_count;
+
+QString folderDigest()
+{
+    const qint64 before = bytesRead();
+    const QString d = digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR")));
+    g_count.testRead += bytesRead() - before;
+    return d;
+}
+
+void reportCounts(const ChildReport& report)
+{
+    report.add(QStringLiteral("rchar=%1").arg(bytesRead() - g_count.startRead - g_count.testRead));
+    report.add(QStringLiteral("ms=%1").arg(g_count.clock.elapsed()));
+}
+
+// The colour on the screen inside Mirelda's title window, next to its corner.
+QString titleOnScreen()
+{
+    QWidget* title = mirelda::titleForm();
+    if (!title || !title->isVisible() || !title->screen())
+        return QStringLiteral("none");
+    const QImage shot = title->screen()->grabWindow(title->winId(), 4, 4, 1, 1).toImage();
+    return shot.isNull() ? QStringLiteral("none") : QColor(shot.pixel(0, 0)).name();
+}
+
 void reportMessages(const ChildReport& report)
 {
+    g_count.clock.start();
+    g_count.startRead = bytesRead();
+    g_count.testRead = 0;
+    g_count.startScheduled = scheduledNs();
     platform::setBeepHook([] {});
     platform::setMessageHook([report](platform::MessageKind, const QString& text) {
+        report.add(QStringLiteral("messagems=%1").arg(g_count.clock.elapsed()));
+        report.add(QStringLiteral("sleptms=%1").arg(g_count.sleptMs()));
+        report.add(QStringLiteral("title=") + titleOnScreen());
         report.add(QStringLiteral("message=") + QString(text).replace(u'\n', u'|'));
     });
 }
@@ -67,8 +142,10 @@ void mireldaSession(const ChildReport& report)
     const mireldadriver::Seen seen = mireldadriver::walk(w);
     for (const QString& line : mireldadriver::describe(seen))
         report.add(line);
-    if (seen.reachedBoard)
+    if (seen.reachedBoard) {
+        reportCounts(report);
         mireldadriver::endOnBoard();
+    }
 }
 
 void sorvaneSession(const ChildReport& report)
@@ -78,9 +155,10 @@ void sorvaneSession(const ChildReport& report)
         return;
     report.add(QStringLiteral("list=1"));
     report.add(QStringLiteral("shown=") + sorvanedriver::shownOrders().join(u','));
-    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    report.add(QStringLiteral("folder=") + folderDigest());
     sorvanedriver::enterOrders({{QStringLiteral("2"), QStringLiteral("654321")}});
     report.add(QStringLiteral("saved=1"));
+    reportCounts(report);
     sorvanedriver::end();
 }
 
@@ -95,9 +173,10 @@ void raceSession(const ChildReport& report)
     using racedriver::Kind;
     for (Kind k : {Kind::Touban, Kind::Taijiyuu, Kind::Start, Kind::FL})
         report.add(QStringLiteral("shown=") + racedriver::shownRace(k, 1).join(u','));
-    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    report.add(QStringLiteral("folder=") + folderDigest());
     racedriver::enterRaces(Kind::Taijiyuu, {{2, RaceTwoWeights}});
     report.add(QStringLiteral("saved=1"));
+    reportCounts(report);
     racedriver::end();
 }
 
@@ -114,11 +193,12 @@ void dataSession(const ChildReport& report)
     report.add(QStringLiteral("list=1"));
     datatest::click(data::dispList()->Command3);
     report.add(QStringLiteral("shown=") + datatest::gridRow(3).join(u','));
-    report.add(QStringLiteral("folder=") + digest(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR"))));
+    report.add(QStringLiteral("folder=") + folderDigest());
     datatest::openEntryBox();
     testsupport::typeKeys(QStringLiteral("3\r4999\r6\r6\r6\r40\r"));
     datatest::click(data::form2()->Command1);
     report.add(QStringLiteral("saved=1"));
+    reportCounts(report);
     datatest::click(data::dispList()->Command1);
 }
 
@@ -150,7 +230,8 @@ const Program& program(const QString& name)
     Q_UNREACHABLE();
 }
 
-int runChild(const Session& session, const ChildReport& report, const std::function<void()>& before = {})
+int runChild(const Session& session, const ChildReport& report, const std::function<void()>& before = {},
+             int timeoutMs = 90000)
 {
     return testsupport::runExpectingEnd(
         [&] {
@@ -158,7 +239,7 @@ int runChild(const Session& session, const ChildReport& report, const std::funct
                 before();
             session(report);
         },
-        90000);
+        timeoutMs);
 }
 
 quint32 bitsOf(float v)
@@ -297,6 +378,16 @@ private slots:
     void spoiltFile();
     void failingFolder_data();
     void failingFolder();
+    void specialFile_data();
+    void specialFile();
+    void linkedFile_data();
+    void linkedFile();
+    void otherOwner_data();
+    void otherOwner();
+    void bigFile_data();
+    void bigFile();
+    void leftover_data();
+    void leftover();
 };
 
 void TestBadFiles::soundFolder_data()
@@ -316,7 +407,8 @@ std::optional<QByteArray> fileIn(const QMap<QString, QByteArray>& files, const Q
 // What a session left: it ended through END with no message, every file it reads and does
 // not write is as it was (a missing one was created empty), no other file came or went,
 // what it showed before saving wrote nothing, and its own file holds what it saved.
-void checkSession(const Program& p, const QMap<QString, QByteArray>& before, const ChildReport& report, int code)
+void checkSession(const Program& p, const QMap<QString, QByteArray>& before, const ChildReport& report, int code,
+                  const QStringList& removed = {})
 {
     QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1 (-2 crashed, -4 hung, -1 never ended): ").arg(code)
                                    + report.lines().join(u'\n')));
@@ -326,6 +418,8 @@ void checkSession(const Program& p, const QMap<QString, QByteArray>& before, con
     auto expectedNames = before;
     for (const QString& name : p.reads)
         expectedNames.insert(name, {});
+    for (const QString& name : removed)
+        expectedNames.remove(name);
     QCOMPARE(after.keys(), expectedNames.keys());
     for (const QString& name : after.keys())
         if (name != p.writes)
@@ -352,6 +446,97 @@ void checkSession(const Program& p, const QMap<QString, QByteArray>& before, con
     else
         checkRacers(old, now);
 }
+
+// The program ended with one message that gives a file and the reason; `lines` gets the
+// message's lines, the file's path in lines[1].
+void checkFileMessage(const ChildReport& report, int code, QStringList& lines)
+{
+    QVERIFY2(code == 1, qPrintable(QStringLiteral("ended with %1: ").arg(code) + report.lines().join(u'\n')));
+    QStringList messages;
+    for (const QString& l : report.lines())
+        if (l.startsWith(QLatin1String("message=")))
+            messages << l.mid(8);
+    QCOMPARE(messages.size(), 1);
+    lines = messages.first().split(u'|');
+    QVERIFY2(lines.size() >= 3, qPrintable(messages.first()));
+    QVERIFY2(!lines[2].trimmed().isEmpty(), "the reason");
+}
+
+bool makeSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || name.size() >= qsizetype(sizeof addr.sun_path))
+        return false;
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const bool made = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return made;
+}
+
+struct stat statOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// BADFILES_SHARD=k/n keeps every n-th case of a table from the k-th on, so that CTest can
+// run the cases in several processes at once.
+class Shard {
+public:
+    Shard()
+    {
+        const QStringList shard = qEnvironmentVariable("BADFILES_SHARD", QStringLiteral("0/1")).split(u'/');
+        m_part = shard.value(0).toInt();
+        m_parts = std::max(1, shard.value(1).toInt());
+    }
+    bool keeps() { return m_index++ % m_parts == m_part; }
+
+private:
+    int m_part = 0, m_parts = 1, m_index = 0;
+};
+
+// A FIFO, a socket or a link to a device in the place of the file at `path`. Gives what
+// went wrong, empty when made; `skip` is set where the machine lets no device node be made.
+QString makeSpecial(const QString& kind, const QString& path, const QString& elsewhere, bool& skip)
+{
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    bool made = false;
+    skip = false;
+    if (kind == QLatin1String("FIFO")) {
+        made = ::mkfifo(name.constData(), 0666) == 0;
+    } else if (kind == QLatin1String("link to /dev/zero")) {
+        made = ::symlink("/dev/zero", name.constData()) == 0;
+    } else if (kind == QLatin1String("link to a device node")) {
+        // A copy of /dev/null: harmless to open, and destroyed by a save that replaced it.
+        const QByteArray node = QFile::encodeName(elsewhere + QStringLiteral("/null"));
+        if (::mknod(node.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+            skip = true;
+            return QStringLiteral("cannot make a device node here: ") + QString::fromLocal8Bit(std::strerror(errno));
+        }
+        made = ::symlink(node.constData(), name.constData()) == 0;
+    } else {
+        made = makeSocket(path);
+    }
+    return made ? QString() : kind + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// race's save of one card table, straight away.
+void saveOnly(const ChildReport& report)
+{
+    reportMessages(report);
+    tables::CardTable t;
+    t.at(2, 3) = 15;
+    tables::writeCardTable(tables::StartFile, t);
+    report.add(QStringLiteral("saved=1"));
+}
+
+// The title window's back colour, &H00FFFF84& as the screen shows it.
+const QString TitleBack = QStringLiteral("#84ffff");
 
 } // namespace
 
@@ -381,13 +566,9 @@ void TestBadFiles::spoiltFile_data()
     QTest::addColumn<QString>("prog");
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("shape");
-    // BADFILES_SHARD=k/n keeps every n-th case from the k-th on, so that CTest can run the
-    // cases in several processes at once.
-    const QStringList shard = qEnvironmentVariable("BADFILES_SHARD", QStringLiteral("0/1")).split(u'/');
-    const int part = shard.value(0).toInt(), parts = std::max(1, shard.value(1).toInt());
-    int index = 0;
+    Shard shard;
     auto add = [&](const QString& prog, const QString& file, Shape s, const QString& what) {
-        if (index++ % parts == part)
+        if (shard.keeps())
             QTest::newRow(qPrintable(prog + u' ' + what + u' ' + shapeName(s))) << prog << file << int(s);
     };
     for (const Program& p : programs())
@@ -433,6 +614,9 @@ void TestBadFiles::failingFolder_data()
         QTest::newRow(qPrintable(p.name + " read-only folder")) << p.name << "read-only" << own;
         QTest::newRow(qPrintable(p.name + " its file is a folder")) << p.name << "file is a folder" << own;
         QTest::newRow(qPrintable(p.name + " write fails halfway")) << p.name << "write fails" << own;
+        // Mirelda writes back the coefficients it read: nothing changes, nothing is written.
+        if (p.name != QLatin1String("Mirelda"))
+            QTest::newRow(qPrintable(p.name + " write in place fails halfway")) << p.name << "in place fails" << own;
     }
 }
 
@@ -444,6 +628,7 @@ void TestBadFiles::failingFolder()
     QFETCH(QString, failure);
     QFETCH(QString, names);
     testsupport::DataDir dir;
+    QTemporaryDir elsewhere;
     QString folder = dir.path();
     std::function<void()> before;
     if (failure == QLatin1String("under a file")) {
@@ -472,20 +657,29 @@ void TestBadFiles::failingFolder()
             const rlimit limit{100, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
+    } else if (failure == QLatin1String("in place fails")) {
+        writeSoundFolder(folder);
+        // A link makes the save write in place; the size limit falls inside the records it
+        // changes (race 2, row 3, race 2's order), so an unchecked write would stop halfway.
+        const QString target = elsewhere.filePath(names);
+        QVERIFY(QFile::rename(dir.file(names), target));
+        QVERIFY(QFile::link(target, dir.file(names)));
+        const rlim_t middle = prog == QLatin1String("race") ? 180 : prog == QLatin1String("data") ? 340 : 23;
+        before = [middle] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{middle, RLIM_INFINITY};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        };
     }
     const auto filesBefore = snapshot(folder);
 
     ChildReport report;
     const int code = runChild(program(prog).session, report, before);
     QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7700));
-    QVERIFY2(code == 1, qPrintable(QStringLiteral("ended with %1: ").arg(code) + report.lines().join(u'\n')));
-    QStringList messages;
-    for (const QString& l : report.lines())
-        if (l.startsWith(QLatin1String("message=")))
-            messages << l.mid(8);
-    QCOMPARE(messages.size(), 1);
-    const QStringList lines = messages.first().split(u'|');
-    QVERIFY2(lines.size() >= 3, qPrintable(messages.first()));
+    QStringList lines;
+    checkFileMessage(report, code, lines);
+    if (QTest::currentTestFailed())
+        return;
     const QString path = lines[1];
     if (names.isEmpty())
         QCOMPARE(path, folder);
@@ -493,8 +687,246 @@ void TestBadFiles::failingFolder()
         QVERIFY2(QFileInfo(path).absolutePath() == QFileInfo(folder).absoluteFilePath(), qPrintable(path));
     else
         QCOMPARE(path, folder + u'/' + names);
-    QVERIFY2(!lines[2].trimmed().isEmpty(), "the reason");
     QCOMPARE(snapshot(folder), filesBefore);
+}
+
+void TestBadFiles::specialFile_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind");
+    for (const Program& p : programs())
+        for (const char* kind : {"FIFO", "link to /dev/zero", "link to a device node", "socket"})
+            if (shard.keeps())
+                QTest::newRow(qPrintable(p.name + u' ' + p.writes + u' ' + QLatin1String(kind)))
+                    << p.name << p.writes << QString::fromLatin1(kind);
+    // Mirelda's first read, which its title window must be on the screen for.
+    if (shard.keeps())
+        QTest::newRow("Mirelda Nouriyoku.Text FIFO") << "Mirelda" << "Nouriyoku.Text" << "FIFO";
+    // A save with no read before it: refused before the node is opened for writing.
+    for (const char* kind : {"FIFO", "link to /dev/zero", "link to a device node", "socket"})
+        if (shard.keeps())
+            QTest::newRow(qPrintable(QStringLiteral("a save alone, Start.Text ") + QLatin1String(kind)))
+                << QString() << "Start.Text" << QString::fromLatin1(kind);
+}
+
+// Anything but a regular file in a data file's place: refused at once with the message that
+// names it, the program ended, and the node and every file as they were.
+void TestBadFiles::specialFile()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    testsupport::DataDir dir;
+    QTemporaryDir elsewhere;
+    writeSoundFolder(dir.path());
+    const QString path = dir.file(file);
+    bool skip = false;
+    if (const QString error = makeSpecial(kind, path, elsewhere.path(), skip); skip)
+        QSKIP(qPrintable(error));
+    else if (!error.isEmpty())
+        QFAIL(qPrintable(error));
+    const auto before = snapshot(dir.path());
+    const QByteArray node = entryState(path);
+
+    ChildReport report;
+    const int code = runChild(prog.isEmpty() ? Session(saveOnly) : program(prog).session, report, {}, 30000);
+    QStringList lines;
+    checkFileMessage(report, code, lines);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(lines[1], path);
+    const int slept = report.value(QStringLiteral("sleptms")).toInt();
+    QVERIFY2(slept < 1000, qPrintable(QStringLiteral("message after %1 ms, %2 ms of them asleep")
+                                          .arg(report.value(QStringLiteral("messagems")))
+                                          .arg(slept)));
+    QCOMPARE(entryState(path), node);
+    QCOMPARE(snapshot(dir.path()), before);
+    if (prog == QLatin1String("Mirelda"))
+        QCOMPARE(report.value(QStringLiteral("title")), TitleBack);
+}
+
+void TestBadFiles::linkedFile_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<bool>("symbolic");
+    for (const Program& p : programs()) {
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " symbolic link")) << p.name << true;
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " hard link")) << p.name << false;
+    }
+}
+
+// A data file shared with another folder through a link: the save lands in the one file
+// both names reach, and the link stays a link.
+void TestBadFiles::linkedFile()
+{
+    QFETCH(QString, prog);
+    QFETCH(bool, symbolic);
+    const Program& p = program(prog);
+    testsupport::DataDir dir;
+    QTemporaryDir other;
+    writeSoundFolder(dir.path());
+    const QString path = dir.file(p.writes);
+    const QString shared = other.filePath(p.writes);
+    if (symbolic) {
+        QVERIFY(QFile::rename(path, shared));
+        QVERIFY(QFile::link(shared, path));
+    } else {
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(shared).constData()) == 0);
+    }
+    const QByteArray linkBefore = entryState(path);
+    const auto before = snapshot(dir.path());
+    // Held open, the shared file's node cannot be freed and its number given to a new file.
+    QFile held(shared);
+    QVERIFY(held.open(QIODevice::ReadOnly));
+
+    ChildReport report;
+    const int code = runChild(p.session, report);
+    checkSession(p, before, report, code);
+    QCOMPARE(entryState(path), linkBefore);
+    struct stat st {};
+    QVERIFY(::fstat(held.handle(), &st) == 0);
+    QCOMPARE(st.st_nlink, nlink_t(symbolic ? 1 : 2));
+    QCOMPARE(statOf(path).st_ino, st.st_ino);
+    QCOMPARE(held.readAll(), snapshot(dir.path())[p.writes]);
+}
+
+void TestBadFiles::otherOwner_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<int>("folderMode");
+    for (const Program& p : programs()) {
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " folder without create rights")) << p.name << 0755;
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " folder open to all")) << p.name << 0777;
+    }
+}
+
+// Files of mode 666 that belong to another user: the save succeeds, and owner and mode stay.
+void TestBadFiles::otherOwner()
+{
+    QFETCH(QString, prog);
+    QFETCH(int, folderMode);
+    if (::geteuid() != 0)
+        QSKIP("the files can be given to another user only by root");
+    const Program& p = program(prog);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    for (const FileInfo& f : files())
+        QVERIFY(::chmod(QFile::encodeName(dir.file(QLatin1String(f.name))).constData(), 0666) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(folderMode)) == 0);
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report, [] {
+        if (!actAsPlainUser())
+            ::_exit(98);
+    });
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    if (code == 98 - 100)
+        QSKIP("the child could not become another user");
+    checkSession(p, before, report, code);
+    const struct stat st = statOf(dir.file(p.writes));
+    QCOMPARE(st.st_uid, uid_t(0));
+    QCOMPARE(st.st_mode & 07777, mode_t(0666));
+}
+
+void TestBadFiles::bigFile_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<qint64>("past");
+    for (const Program& p : programs()) {
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " 96 MiB past the tables")) << p.name << (qint64(96) << 20);
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name + " 1 GiB past the tables")) << p.name << (qint64(1) << 30);
+    }
+}
+
+// Every file the program reads holding a long hole past its table: the session (its keys
+// typed at a user's pace, each Enter a read or a save) reads what it reads from a small
+// file and no more, saves right, and leaves the hole a hole.
+void TestBadFiles::bigFile()
+{
+    QFETCH(QString, prog);
+    QFETCH(qint64, past);
+    const Program& p = program(prog);
+    struct Run {
+        qint64 read = 0, ms = 0, grown = 0;
+    };
+    auto run = [&](qint64 extra, Run& r) {
+        testsupport::DataDir dir;
+        writeSoundFolder(dir.path());
+        QMap<QString, blkcnt_t> blocks;
+        for (const QString& name : p.reads) {
+            const QByteArray path = QFile::encodeName(dir.file(name));
+            QVERIFY(::truncate(path.constData(), off_t(soundBytes(name).size() + extra)) == 0);
+            blocks[name] = statOf(dir.file(name)).st_blocks;
+        }
+        const auto before = snapshot(dir.path());
+        ChildReport report;
+        const int code = runChild(p.session, report);
+        checkSession(p, before, report, code);
+        r.read = report.value(QStringLiteral("rchar")).toLongLong();
+        r.ms = report.value(QStringLiteral("ms")).toLongLong();
+        for (const QString& name : p.reads) {
+            const struct stat st = statOf(dir.file(name));
+            QCOMPARE(qint64(st.st_size), qint64(soundBytes(name).size() + extra));
+            r.grown = std::max<qint64>(r.grown, qint64(st.st_blocks - blocks[name]) * 512);
+        }
+    };
+    Run small, big;
+    run(1024, small);
+    if (QTest::currentTestFailed())
+        return;
+    run(past, big);
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("%s: with 1 KiB past the tables read %lld bytes in %lld ms; with %lld bytes past them read %lld bytes "
+          "in %lld ms, the files grew on the disk by %lld bytes at most",
+          qPrintable(prog), small.read, small.ms, past, big.read, big.ms, big.grown);
+    QVERIFY(big.read > 0);
+    QVERIFY2(big.read - small.read < 64 * 1024, qPrintable(QString::number(big.read - small.read)));
+    QVERIFY2(big.grown <= 4096, qPrintable(QString::number(big.grown)));
+}
+
+void TestBadFiles::leftover_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    for (const Program& p : programs())
+        if (shard.keeps())
+            QTest::newRow(qPrintable(p.name)) << p.name;
+}
+
+// What a save killed before its rename left beside the file goes at the next save of that
+// file; names that only look alike stay.
+void TestBadFiles::leftover()
+{
+    QFETCH(QString, prog);
+    const Program& p = program(prog);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    const QString stray = u'.' + p.writes + QStringLiteral(".saving-Ab12Cd");
+    const QString otherFile = p.writes == QLatin1String("SN.Text") ? QStringLiteral("FL.Text") : QStringLiteral("SN.Text");
+    dir.write(stray, soundBytes(p.writes));
+    for (const QString& alike : {p.writes + QStringLiteral(".Ab12Cd"), u'.' + p.writes + QStringLiteral(".saving-Ab12C"),
+                                 u'.' + p.writes + QStringLiteral(".saving-Ab12Cde"),
+                                 u'.' + p.writes + QStringLiteral(".saving-Ab-2Cd"), p.writes + QStringLiteral(".saving-Ab12Cd"),
+                                 u'.' + otherFile + QStringLiteral(".saving-Ab12Cd")})
+        dir.write(alike, "kept");
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report);
+    checkSession(p, before, report, code, {stray});
 }
 
 int main(int argc, char** argv)
