@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a built tree (default build/) into a temporary prefix and checks what a desktop
-# gets: the four programs, which start from there on an empty data folder, a valid desktop
+# gets: the four programs and Mirelda's notes reader, which start from there on an empty data folder, a valid desktop
 # entry for each, pointing at its program, and the icon the entries name.
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
@@ -15,6 +15,8 @@ prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "install check: $*" >&2; exit 1; }
+reader=$prefix/libexec/mirelda/mirelda-notes-reader
+[ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
 entries=("$prefix"/share/applications/*.desktop)
 [ ${#entries[@]} -eq 4 ] && [ -e "${entries[0]}" ] || fail "expected 4 desktop entries, found: ${entries[*]}"
 for entry in "${entries[@]}"; do
