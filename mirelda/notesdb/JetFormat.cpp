@@ -38,11 +38,6 @@ void appendU32(QByteArray &b, quint32 v)
     b.append(raw, 4);
 }
 
-int rowCountOffset(int version)
-{
-    return version == 3 ? 8 : 12;
-}
-
 // Bounds-checked reading over a table definition that may span several pages.
 struct Cursor {
     const QByteArray &buf;
@@ -116,6 +111,11 @@ std::optional<QByteArray> convert(const char *to, const char *from, const QByteA
 }
 
 } // namespace
+
+int rowCountOffset(int version)
+{
+    return version == 3 ? 8 : 12;
+}
 
 std::optional<FileFormat> detectFormat(const QByteArray &head)
 {
@@ -357,18 +357,24 @@ std::optional<DataPage> readDataPage(const FileFormat &format, const QByteArray 
     return dp;
 }
 
-QByteArray rowBytes(const FileFormat &format, const QByteArray &page, int slot)
+std::optional<std::pair<int, int>> rowSpan(const FileFormat &format, const QByteArray &page, int slot)
 {
     const auto dp = readDataPage(format, page, nullptr);
     if (!dp || slot < 0 || slot >= dp->offsets.size())
-        return {};
+        return std::nullopt;
     const int start = dp->offsets[slot] & DataPage::OffsetMask;
     const int end = slot == 0 ? format.pageSize : dp->offsets[slot - 1] & DataPage::OffsetMask;
     // A row starts after the page's offset table and ends inside the page.
     const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(dp->offsets.size());
     if (start < tableEnd || start > end || end > format.pageSize)
-        return {};
-    return page.mid(start, end - start);
+        return std::nullopt;
+    return std::pair{start, end - start};
+}
+
+QByteArray rowBytes(const FileFormat &format, const QByteArray &page, int slot)
+{
+    const auto span = rowSpan(format, page, slot);
+    return span ? page.mid(span->first, span->second) : QByteArray();
 }
 
 std::optional<QByteArray> replaceRow(const FileFormat &format, const QByteArray &page, int slot,
@@ -515,32 +521,22 @@ std::optional<QByteArray> encodeCp932(const QString &text)
 
 namespace mirelda::notesdb::jet {
 
-std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPage, quint32 pageCount,
-                                        const PageFetch &fetch, QString *why)
+std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const PageFetch &fetch, quint32 pageCount,
+                                            quint32 mapPointer, QString *why)
 {
     auto fail = [&](const QString &text) {
         if (why)
             *why = text;
         return std::nullopt;
     };
-    const int pageSize = format.pageSize;
-    const QByteArray def = tdefPage < pageCount ? fetch(tdefPage) : QByteArray();
-    if (pageSize < 2048 || def.size() != pageSize || quint8(def[0]) != 0x02)
-        return fail(QStringLiteral("table definition page %1 is not one").arg(tdefPage));
     // The map is a row on another page: its row number in the low byte, the page above it.
-    const quint32 pointer = u32(def, format.version == 3 ? 0x23 : 0x37);
-    const quint32 mapPage = pointer >> 8;
-    const int mapRow = int(pointer & 0xFF);
+    const quint32 mapPage = mapPointer >> 8;
+    const int mapRow = int(mapPointer & 0xFF);
     const QByteArray page = mapPage > 0 && mapPage < pageCount ? fetch(mapPage) : QByteArray();
-    const auto rows = page.size() == pageSize ? readDataPage(format, page, nullptr) : std::nullopt;
-    if (!rows || mapRow >= rows->offsets.size())
-        return fail(QStringLiteral("usage map of page %1 points to a missing row %2 of page %3").arg(tdefPage).arg(mapRow).arg(mapPage));
-    const int tableEnd = rowCountOffset(format.version) + 2 + 2 * int(rows->offsets.size());
-    const int start = rows->offsets[mapRow] & DataPage::OffsetMask;
-    const int end = mapRow == 0 ? pageSize : rows->offsets[mapRow - 1] & DataPage::OffsetMask;
-    if (start < tableEnd || start >= end || end > pageSize)
-        return fail(QStringLiteral("usage map row of page %1 lies outside its page").arg(mapPage));
-    const QByteArray map = page.mid(start, end - start);
+    const auto span = page.size() == format.pageSize ? rowSpan(format, page, mapRow) : std::nullopt;
+    if (!span || span->second < 5)
+        return fail(QStringLiteral("usage map row %1 of page %2 is missing or lies outside its page").arg(mapRow).arg(mapPage));
+    const QByteArray map = page.mid(span->first, span->second);
 
     QList<quint32> used;
     // Bit i of `bits` stands for page first + i.
@@ -555,25 +551,41 @@ std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPa
                 }
         return true;
     };
+    const QString pastTheEnd = QStringLiteral("usage map on page %1 names pages past the end of the file").arg(mapPage);
     const quint8 type = quint8(map[0]);
     if (type == 0) {
-        if (map.size() < 5 || !take(map.mid(5), u32(map, 1)))
-            return fail(QStringLiteral("usage map of page %1 names pages past the end of the file").arg(tdefPage));
+        if (!take(map.mid(5), u32(map, 1)))
+            return fail(pastTheEnd);
     } else if (type == 1) {
         // A list of bitmap pages, each covering the pages its place in the list stands for.
-        const qint64 perPage = qint64(pageSize - 4) * 8;
+        const qint64 perPage = qint64(format.pageSize - 4) * 8;
         for (qsizetype k = 0; k + 4 < map.size(); k += 4) {
             const quint32 bitmapPage = u32(map, 1 + k);
             if (bitmapPage == 0)
                 continue;
             const QByteArray bitmap = bitmapPage < pageCount ? fetch(bitmapPage) : QByteArray();
-            if (bitmap.size() != pageSize || !take(bitmap.mid(4), (k / 4) * perPage))
-                return fail(QStringLiteral("usage map of page %1 names pages past the end of the file").arg(tdefPage));
+            if (bitmap.size() != format.pageSize || quint8(bitmap[0]) != 0x05)
+                return fail(QStringLiteral("usage map on page %1 names a bitmap page %2 that is not one").arg(mapPage).arg(bitmapPage));
+            if (!take(bitmap.mid(4), (k / 4) * perPage))
+                return fail(pastTheEnd);
         }
     } else {
-        return fail(QStringLiteral("usage map of page %1 is of an unknown kind %2").arg(tdefPage).arg(type));
+        return fail(QStringLiteral("usage map on page %1 is of an unknown kind %2").arg(mapPage).arg(type));
     }
     return used;
+}
+
+std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPage, quint32 pageCount,
+                                        const PageFetch &fetch, QString *why)
+{
+    const QByteArray def = tdefPage < pageCount ? fetch(tdefPage) : QByteArray();
+    if (format.pageSize < 2048 || def.size() != format.pageSize || quint8(def[0]) != 0x02) {
+        if (why)
+            *why = QStringLiteral("table definition page %1 is not one").arg(tdefPage);
+        return std::nullopt;
+    }
+    // Where TableDef::ownedPagesMap is read from, without trusting the rest of the definition.
+    return usageMapPages(format, fetch, pageCount, u32(def, format.version == 3 ? 0x23 : 0x37), why);
 }
 
 bool longValuesInside(const FileFormat &format, const TableDef &def, const QList<quint32> &pages, quint32 pageCount,

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <optional>
 
 namespace mirelda::notesdb::jet {
@@ -102,6 +103,11 @@ struct DataPage {
 };
 
 std::optional<DataPage> readDataPage(const FileFormat &format, const QByteArray &page, QString *why);
+// Where the row-count field of a data page stands.
+int rowCountOffset(int version);
+// Where row `slot` starts and how long it is (flags ignored), inside the page and after its
+// offset table; nullopt when out of range.
+std::optional<std::pair<int, int>> rowSpan(const FileFormat &format, const QByteArray &page, int slot);
 // Bytes of row `slot` (flags ignored); empty when out of range.
 QByteArray rowBytes(const FileFormat &format, const QByteArray &page, int slot);
 
@@ -130,6 +136,12 @@ std::optional<QByteArray> encodeCp932(const QString &text);
 } // namespace mirelda::notesdb::jet
 
 namespace mirelda::notesdb::jet {
+
+// The pages that the usage map stored at `mapPointer` (row number in the low byte, page above
+// it) lists, each checked to lie inside a file of `pageCount` pages; nullopt, with the reason,
+// for a map that is damaged.
+std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const PageFetch &fetch, quint32 pageCount,
+                                            quint32 mapPointer, QString *why = nullptr);
 
 // The pages that the usage map of the table defined on `tdefPage` marks as the table's, each
 // checked to lie inside a file of `pageCount` pages; nullopt, with the reason, for a map, or a

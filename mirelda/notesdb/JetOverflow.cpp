@@ -22,11 +22,6 @@ void putWord(QByteArray &b, qsizetype at, quint16 v)
     qToLittleEndian<quint16>(v, b.data() + at);
 }
 
-int rowCountAt(const FileFormat &format)
-{
-    return format.version == 3 ? 8 : 12;
-}
-
 // The row-offset table of a data page, checked: rows run from the page's end towards its
 // header in slot order, and the free-space count agrees with them.
 struct Layout {
@@ -41,7 +36,7 @@ std::optional<Layout> layoutOf(const FileFormat &format, const QByteArray &page)
     if (!dp)
         return std::nullopt;
     Layout l;
-    l.tableEnd = rowCountAt(format) + 2 + 2 * int(dp->offsets.size());
+    l.tableEnd = rowCountOffset(format.version) + 2 + 2 * int(dp->offsets.size());
     int previous = format.pageSize;
     for (quint16 raw : dp->offsets) {
         const int start = raw & DataPage::OffsetMask;
@@ -56,19 +51,6 @@ std::optional<Layout> layoutOf(const FileFormat &format, const QByteArray &page)
     return l;
 }
 
-// Where row `row` of a data page starts and how long it is.
-std::optional<std::pair<int, int>> rowSpan(const FileFormat &format, const QByteArray &page, int row)
-{
-    const auto dp = readDataPage(format, page, nullptr);
-    if (!dp || row < 0 || row >= dp->offsets.size())
-        return std::nullopt;
-    const int start = dp->offsets[row] & DataPage::OffsetMask;
-    const int end = row == 0 ? format.pageSize : dp->offsets[row - 1] & DataPage::OffsetMask;
-    if (start > end || end > format.pageSize)
-        return std::nullopt;
-    return std::pair{start, end - start};
-}
-
 std::optional<QByteArray> withSlotFlags(const FileFormat &format, const QByteArray &page, int slot, quint16 flags)
 {
     const auto dp = readDataPage(format, page, nullptr);
@@ -76,7 +58,7 @@ std::optional<QByteArray> withSlotFlags(const FileFormat &format, const QByteArr
         return std::nullopt;
     QByteArray out = page;
     const quint16 raw = dp->offsets[slot];
-    putWord(out, rowCountAt(format) + 2 + 2 * slot, quint16((raw & DataPage::OffsetMask) | flags));
+    putWord(out, rowCountOffset(format.version) + 2 + 2 * slot, quint16((raw & DataPage::OffsetMask) | flags));
     return out;
 }
 
@@ -259,50 +241,6 @@ std::optional<StoredRow> findStoredRow(const PageSet &pages, quint32 tableDefPag
     return StoredRow{at, *to, target->second};
 }
 
-std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const PageFetch &fetch, quint32 pageCount,
-                                            quint32 mapPointer)
-{
-    const RowPointer at = pointerFromStored(mapPointer);
-    if (at.page == 0 || at.page >= pageCount)
-        return std::nullopt;
-    const QByteArray page = fetch(at.page);
-    const auto span = rowSpan(format, page, at.row);
-    if (!span || span->second < 5)
-        return std::nullopt;
-    const QByteArray map = page.mid(span->first, span->second);
-    QList<quint32> out;
-    if (map[0] == 0) {
-        const quint32 first = dword(map, 1);
-        for (qsizetype i = 0; i < (map.size() - 5) * 8; ++i) {
-            const quint64 number = quint64(first) + quint64(i);
-            if (number >= pageCount)
-                break;
-            if (quint8(map[5 + i / 8]) & (1 << (i % 8)))
-                out.append(quint32(number));
-        }
-        return out;
-    }
-    if (map[0] != 1)
-        return std::nullopt;
-    const quint32 perPage = quint32(format.pageSize - 4) * 8;
-    for (qsizetype i = 0; i < (map.size() - 1) / 4; ++i) {
-        const quint32 mapPage = dword(map, 1 + 4 * i);
-        if (mapPage == 0)
-            continue;
-        const QByteArray bits = mapPage < pageCount ? fetch(mapPage) : QByteArray();
-        if (bits.size() != format.pageSize || quint8(bits[0]) != 0x05)
-            return std::nullopt;
-        for (quint32 j = 0; j < perPage; ++j) {
-            const quint64 number = quint64(i) * perPage + j;
-            if (number >= pageCount)
-                break;
-            if (quint8(bits[4 + j / 8]) & (1 << (j % 8)))
-                out.append(quint32(number));
-        }
-    }
-    return out;
-}
-
 MapEdit setUsageMapBit(PageSet &pages, quint32 mapPointer, quint32 number, bool on)
 {
     const FileFormat &format = pages.format();
@@ -380,7 +318,7 @@ QByteArray emptyDataPage(const FileFormat &format, quint32 tableDefPage)
     QByteArray page(format.pageSize, '\0');
     page[0] = 0x01;
     page[1] = 0x01;
-    const int rco = rowCountAt(format);
+    const int rco = rowCountOffset(format.version);
     putWord(page, 2, quint16(format.pageSize - rco - 2));
     qToLittleEndian<quint32>(tableDefPage, page.data() + 4);
     return page;
@@ -399,7 +337,7 @@ std::optional<QByteArray> appendRow(const FileFormat &format, const QByteArray &
         return std::nullopt;
     QByteArray out = page;
     out.replace(newLow, row.size(), row);
-    const int rco = rowCountAt(format);
+    const int rco = rowCountOffset(format.version);
     putWord(out, rco, quint16(count + 1));
     putWord(out, rco + 2 + 2 * count, quint16(newLow | flags));
     putWord(out, 2, quint16(newLow - newTableEnd));

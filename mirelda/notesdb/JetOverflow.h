@@ -71,10 +71,6 @@ struct StoredRow {
 std::optional<StoredRow> findStoredRow(const PageSet &pages, quint32 tableDefPage, const RowPointer &at,
                                        LayoutError *error);
 
-// The pages a usage map lists, below pageCount; nullopt when the map cannot be read.
-std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const PageFetch &fetch, quint32 pageCount,
-                                            quint32 mapPointer);
-
 enum class MapEdit { Done, OutOfRange, Damaged };
 // Sets or clears the bit of `page` in the usage map stored at `mapPointer`.
 MapEdit setUsageMapBit(PageSet &pages, quint32 mapPointer, quint32 page, bool on);
