@@ -141,13 +141,19 @@ QByteArray readTable(const QString& path, qsizetype bytes)
     return readUpTo(fd.get(), path, bytes);
 }
 
-// Temporary files of `path` that a save cut short left behind.
-void removeLeftovers(const QString& path)
+// The folder of `path` and the start of its temporary files' names.
+std::pair<QByteArray, QByteArray> temporaryPlace(const QString& path)
 {
     const QByteArray full = QFile::encodeName(path);
     const qsizetype slash = full.lastIndexOf('/');
-    const QByteArray dir = slash > 0 ? full.left(slash) : QByteArray("/");
-    const QByteArray prefix = '.' + full.mid(slash + 1) + TemporaryMark;
+    const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : full.left(slash);
+    return {dir, '.' + full.mid(slash + 1) + TemporaryMark};
+}
+
+// Temporary files of `path` that a save cut short left behind.
+void removeLeftovers(const QString& path)
+{
+    const auto [dir, prefix] = temporaryPlace(path);
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
@@ -190,10 +196,8 @@ bool replaceWhole(const QString& path, int first, const std::vector<QByteArray>&
     }
     data = overlay(data, first, records, keepEqual);
 
-    QByteArray temporary = QFile::encodeName(path);
-    const qsizetype slash = temporary.lastIndexOf('/');
-    temporary.insert(slash + 1, '.');
-    temporary += TemporaryMark + QByteArray(TemporaryRandom, 'X');
+    const auto [dir, prefix] = temporaryPlace(path);
+    QByteArray temporary = dir + '/' + prefix + QByteArray(TemporaryRandom, 'X');
     const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (made < 0) {
         if (errno == EACCES || errno == EPERM || errno == EROFS)
