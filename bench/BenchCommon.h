@@ -24,6 +24,9 @@ struct Figure {
 
 void print(const Figure& f);
 
+// A figure the run could not measure: its line says why, in place of a number.
+void leaveOut(const QString& what, const QString& why);
+
 inline double median(std::vector<double> v)
 {
     if (v.empty())

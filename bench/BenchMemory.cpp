@@ -2,6 +2,7 @@
 // separate processes on the same machine.
 #include "BenchCommon.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -11,13 +12,19 @@ namespace bench {
 
 namespace {
 
-// The kilobytes a process printed after its first word ("idle 41234", "walked 52345"); the
-// largest of a few runs.
-long peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs, QString* note = nullptr,
-            const QStringList& args = {})
+// The largest peak of a few runs, in kilobytes: what a process printed after its first word
+// ("idle 41234", "walked 52345 notes"). A run that did not end by itself within two minutes,
+// or printed no figure, spoils the figure: `failure` says why.
+struct Peak {
+    long kb = 0;
+    QString note;    // the walk's third word: "notes" when the notes window showed the racers
+    QString failure; // empty when every run finished and printed its figure
+};
+
+Peak peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs, const QStringList& args = {})
 {
-    long peak = 0;
-    for (int i = 0; i < runs; ++i) {
+    Peak out;
+    for (int i = 0; i < runs && out.failure.isEmpty(); ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         if (probeIdle)
@@ -25,38 +32,59 @@ long peakOf(const QString& exe, const QString& dataDir, bool probeIdle, int runs
         env.insert(QStringLiteral("MIRELDA_DATA_DIR"), dataDir);
         p.setProcessEnvironment(env);
         p.start(exe, args);
-        if (!p.waitForFinished(120000))
+        if (!p.waitForFinished(120000)) {
             p.kill();
+            p.waitForFinished(5000);
+            out.failure = QStringLiteral("%1 did not end within 120 s").arg(QFileInfo(exe).fileName());
+            break;
+        }
         const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-        if (parts.size() >= 2)
-            peak = std::max(peak, parts[1].toLong());
-        if (note && parts.size() >= 3)
-            *note = QString::fromLatin1(parts[2]);
+        const long kb = parts.size() >= 2 ? parts[1].toLong() : 0;
+        if (kb <= 0) {
+            out.failure = QStringLiteral("%1 printed no figure").arg(QFileInfo(exe).fileName());
+            break;
+        }
+        out.kb = std::max(out.kb, kb);
+        if (parts.size() >= 3)
+            out.note = QString::fromLatin1(parts[2]);
     }
-    return peak;
+    return out;
 }
 
 } // namespace
 
 void runMemory()
 {
+    const QString what = QStringLiteral("Mirelda peak memory after a full walk");
+    const QString floorWhat = QStringLiteral("  floor: its three windows in plain Qt");
     QTemporaryDir dir;
-    writeForecastFolder(dir.path());
-    QString notes;
-    const long empty = peakOf(QStringLiteral(EMPTY_EXE), dir.path(), true, 3);
-    const long walked = peakOf(QStringLiteral(WALK_EXE), dir.path(), false, 3, &notes);
-    const long floor = peakOf(QStringLiteral(FLOOR_EXE), dir.path(), true, 3, nullptr, {QStringLiteral("walk")});
-    const double ratio = empty > 0 ? double(walked) / double(empty) : 0;
-    print({QStringLiteral("Mirelda peak memory after a full walk%1").arg(notes == QLatin1String("notes") ? QString() : QStringLiteral(" (no notes)")),
-           double(walked) / 1024.0, QStringLiteral("MB"),
-           QStringLiteral("empty Qt window %1 MB").arg(double(empty) / 1024.0, 0, 'f', 1),
-           QStringLiteral("<= 1.5 x (%1 MB), now %2 x").arg(double(empty) * 1.5 / 1024.0, 0, 'f', 1).arg(ratio, 0, 'f', 2),
-           walked > 0 && ratio <= 1.5});
-    const double floorRatio = empty > 0 ? double(floor) / double(empty) : 0;
-    const bool floorMet = floor > 0 && floorRatio <= 1.5;
-    print({QStringLiteral("  floor: its three windows in plain Qt"), double(floor) / 1024.0, QStringLiteral("MB"),
+    if (!writeForecastFolder(dir.path())) {
+        leaveOut(what, QStringLiteral("the notes fixture %1 is missing").arg(NOTES_FIXTURE));
+        leaveOut(floorWhat, QStringLiteral("measured only beside Mirelda's walk"));
+        return;
+    }
+    const Peak empty = peakOf(QStringLiteral(EMPTY_EXE), dir.path(), true, 3);
+    Peak walked = peakOf(QStringLiteral(WALK_EXE), dir.path(), false, 3);
+    const Peak floor = peakOf(QStringLiteral(FLOOR_EXE), dir.path(), true, 3, {QStringLiteral("walk")});
+    if (walked.failure.isEmpty() && walked.note != QLatin1String("notes"))
+        walked.failure = QStringLiteral("the walk's notes window showed no racer");
+    for (const Peak* p : std::initializer_list<const Peak*>{&empty, &walked, &floor}) {
+        if (!p->failure.isEmpty()) {
+            leaveOut(what, p->failure);
+            leaveOut(floorWhat, p->failure);
+            return;
+        }
+    }
+    const double ratio = double(walked.kb) / double(empty.kb);
+    print({what, double(walked.kb) / 1024.0, QStringLiteral("MB"),
+           QStringLiteral("empty Qt window %1 MB").arg(double(empty.kb) / 1024.0, 0, 'f', 1),
+           QStringLiteral("<= 1.5 x (%1 MB), now %2 x").arg(double(empty.kb) * 1.5 / 1024.0, 0, 'f', 1).arg(ratio, 0, 'f', 2),
+           ratio <= 1.5});
+    const double floorRatio = double(floor.kb) / double(empty.kb);
+    const bool floorMet = floorRatio <= 1.5;
+    print({floorWhat, double(floor.kb) / 1024.0, QStringLiteral("MB"),
            QStringLiteral("empty Qt window, %1 x").arg(floorRatio, 0, 'f', 2),
-           QStringLiteral("Mirelda at %1 x the floor").arg(floor > 0 ? double(walked) / double(floor) : 0, 0, 'f', 2),
+           QStringLiteral("Mirelda at %1 x the floor").arg(double(walked.kb) / double(floor.kb), 0, 'f', 2),
            floorMet, floorMet ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
 }
 

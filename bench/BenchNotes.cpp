@@ -19,8 +19,12 @@ namespace bench {
 void runNotes()
 {
     QTemporaryDir dir;
+    const QString lookupWhat = QStringLiteral("notes lookup of six racers (2000 rows)");
+    const QString listingWhat = QStringLiteral("notes grid listing (read afresh, shown)");
     if (!writeForecastFolder(dir.path())) {
-        std::printf("notes: the fixture %s is missing\n", NOTES_FIXTURE);
+        const QString why = QStringLiteral("the notes fixture %1 is missing").arg(NOTES_FIXTURE);
+        leaveOut(lookupWhat, why);
+        leaveOut(listingWhat, why);
         return;
     }
     const QByteArray old = qgetenv("MIRELDA_DATA_DIR");
@@ -49,7 +53,7 @@ void runNotes()
     const bool found = notes->TextNA[0]->text() == QStringLiteral("青山　一郎")
                        && notes->TextNA[5]->text() == QStringLiteral("平野　陽介");
     const double lookup = median(lookups);
-    print({QStringLiteral("notes lookup of six racers (2000 rows)"), lookup, QStringLiteral("ms"),
+    print({lookupWhat, lookup, QStringLiteral("ms"),
            found ? QStringLiteral("six names found") : QStringLiteral("NAMES NOT FOUND"), QStringLiteral("< 20 ms"),
            found && lookup < 20});
 
@@ -64,7 +68,7 @@ void runNotes()
     }
     const int rows = notes->DBGrid1->model()->rowCount();
     const double listing = median(listings);
-    print({QStringLiteral("notes grid listing (read afresh, shown)"), listing, QStringLiteral("ms"),
+    print({listingWhat, listing, QStringLiteral("ms"),
            QStringLiteral("%1 rows listed").arg(rows), QStringLiteral("< 100 ms"), rows == 2000 && listing < 100});
     notes->hide();
     qputenv("MIRELDA_DATA_DIR", old);

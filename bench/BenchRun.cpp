@@ -36,4 +36,10 @@ void print(const Figure& f)
     std::fflush(stdout);
 }
 
+void leaveOut(const QString& what, const QString& why)
+{
+    std::printf("%-52s %12s  left out: %s\n", qPrintable(what), "-", qPrintable(why));
+    std::fflush(stdout);
+}
+
 } // namespace bench

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <vector>
 
@@ -17,16 +19,16 @@ namespace bench {
 
 namespace {
 
+// Time from starting the process to its "idle" line: the median of `runs` runs, or a failure
+// when a run did not start or reach idle.
 struct ProbeResult {
     double ms = 0;
-    long peakKb = 0;
+    QString failure;
 };
 
-// Median time from starting the process to its "idle" line.
 ProbeResult probe(const QString& exe, const QString& dataDir, int runs, const QStringList& args = {})
 {
     std::vector<double> times;
-    long peak = 0;
     for (int i = 0; i < runs; ++i) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -37,24 +39,28 @@ ProbeResult probe(const QString& exe, const QString& dataDir, int runs, const QS
         t.start();
         p.start(exe, args);
         if (!p.waitForStarted(10000))
-            return {};
+            return {0, QStringLiteral("%1 did not start").arg(QFileInfo(exe).fileName())};
         QByteArray out;
         while (!out.contains('\n') && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        p.waitForFinished(10000);
-        const QList<QByteArray> parts = out.trimmed().split(' ');
-        if (parts.size() == 2)
-            peak = std::max(peak, parts[1].toLong());
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        if (!out.startsWith("idle "))
+            return {0, QStringLiteral("%1 did not reach idle").arg(QFileInfo(exe).fileName())};
+        times.push_back(ms);
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
+    return {median(times), {}};
 }
 
 } // namespace
 
 void runStartup()
 {
+    const QString what = QStringLiteral("Mirelda start-up to the venue screen, idle");
+    const QString floorWhat = QStringLiteral("  floor: its two windows in plain Qt, idle");
     QTemporaryDir dir;
     const int runs = 15;
     probe(QStringLiteral(EMPTY_EXE), dir.path(), 2); // warm the file cache
@@ -63,16 +69,24 @@ void runStartup()
     // Taken in turns, so that a change in the machine's load falls on all three alike.
     std::vector<double> empty, mirelda, floor;
     for (int i = 0; i < runs; ++i) {
-        empty.push_back(probe(QStringLiteral(EMPTY_EXE), dir.path(), 1).ms);
-        mirelda.push_back(probe(QStringLiteral(MIRELDA_EXE), dir.path(), 1).ms);
-        floor.push_back(probe(QStringLiteral(FLOOR_EXE), dir.path(), 1, {QStringLiteral("start")}).ms);
+        for (auto [exe, args, into] : {std::tuple{QStringLiteral(EMPTY_EXE), QStringList(), &empty},
+                                        std::tuple{QStringLiteral(MIRELDA_EXE), QStringList(), &mirelda},
+                                        std::tuple{QStringLiteral(FLOOR_EXE), QStringList{QStringLiteral("start")}, &floor}}) {
+            const ProbeResult r = probe(exe, dir.path(), 1, args);
+            if (!r.failure.isEmpty()) {
+                leaveOut(what, r.failure);
+                leaveOut(floorWhat, r.failure);
+                return;
+            }
+            into->push_back(r.ms);
+        }
     }
     const double e = median(empty), m = median(mirelda), f = median(floor);
-    print({QStringLiteral("Mirelda start-up to the venue screen, idle"), m, QStringLiteral("ms"),
+    print({what, m, QStringLiteral("ms"),
            QStringLiteral("empty Qt window %1 ms").arg(e, 0, 'f', 1),
            QStringLiteral("<= 1.3 x (%1 ms), now %2 x").arg(e * 1.3, 0, 'f', 1).arg(m / e, 0, 'f', 2), m <= e * 1.3});
     const bool floorMet = f <= e * 1.3;
-    print({QStringLiteral("  floor: its two windows in plain Qt, idle"), f, QStringLiteral("ms"),
+    print({floorWhat, f, QStringLiteral("ms"),
            QStringLiteral("empty Qt window, %1 x").arg(f / e, 0, 'f', 2),
            QStringLiteral("Mirelda at %1 x the floor").arg(m / f, 0, 'f', 2), floorMet,
            floorMet ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,10 +39,26 @@ inline void addDamagedFixtureRows()
     QTest::newRow("Jet 3 file cut short") << "damaged/hang-jet3-truncated.mdb";
 }
 
-inline bool haveFixtures()
+// The fixtures the notes tests read, every one in the repository: a missing one fails the
+// suite by name, never skips it.
+inline QString missingFixtures()
 {
-    return QFile::exists(fixture(QStringLiteral("sensyu-jet4.mdb")));
+    static const QStringList all = {
+        "sensyu-jet4.mdb", "sensyu-jet4-text.mdb", "sensyu-jet4-memo.mdb", "sensyu-jet4-large.mdb",
+        "sensyu-jet4-six.mdb", "jet3-sample.mdb", "jet3-index-sample.mdb",
+        "damaged/crash-jet3-tdef.mdb", "damaged/crash-jet4-catalog.mdb", "damaged/hang-jet3-truncated.mdb"};
+    QStringList missing;
+    for (const QString &name : all)
+        if (!QFileInfo(fixture(name)).isFile())
+            missing << fixture(name);
+    return missing.isEmpty() ? QString() : QStringLiteral("notes fixtures missing: ") + missing.join(u", ");
 }
+
+#define VERIFY_NOTES_FIXTURES() \
+    do { \
+        const QString missing = notesfixtures::missingFixtures(); \
+        QVERIFY2(missing.isEmpty(), qPrintable(missing)); \
+    } while (false)
 
 // A writable copy of a fixture inside `dir`.
 inline QString copyOf(const QTemporaryDir &dir, const QString &name, const QString &as = QString())

@@ -104,8 +104,7 @@ class TestForm70 : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
     }
     void init() { hooks = new testsupport::Hooks; }
     void cleanup()

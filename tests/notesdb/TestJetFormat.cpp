@@ -15,8 +15,7 @@ class TestJetFormat : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
     }
 
     void everyRowRebuildsToItsBytes_data()

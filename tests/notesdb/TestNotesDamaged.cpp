@@ -98,8 +98,7 @@ class TestNotesDamaged : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
         // The reader of this very build: a sanitizer build's tests start its sanitizer reader.
         const QString build = QFileInfo(QStringLiteral(NOTES_BUILD_DIR)).canonicalFilePath();
         QVERIFY2(readerProgram().startsWith(build + u'/'), qPrintable(readerProgram()));

@@ -23,8 +23,7 @@ class TestNotesLookup : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
     }
 
     void seek_data()

@@ -307,8 +307,7 @@ class TestNotesOverflow : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
         QVERIFY(dir_.isValid());
     }
 

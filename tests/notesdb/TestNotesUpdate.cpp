@@ -48,8 +48,7 @@ class TestNotesUpdate : public QObject {
 private slots:
     void initTestCase()
     {
-        if (!haveFixtures())
-            QSKIP("notes fixtures not found");
+        VERIFY_NOTES_FIXTURES();
         QVERIFY(dir_.isValid());
     }
 

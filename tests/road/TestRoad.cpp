@@ -246,13 +246,11 @@ void TestRoad::oneForecastEndToEnd()
 
     // 4. Mirelda on race 1, with the notes database beside the files.
     const QString notesFixture = QStringLiteral(NOTES_FIXTURE_DIR "/sensyu-jet4-six.mdb");
-    const bool haveNotes = QFile::copy(notesFixture, dir.file(QStringLiteral("TOKUCYO9707.MDB")));
-    if (haveNotes)
-        QFile::setPermissions(dir.file(QStringLiteral("TOKUCYO9707.MDB")), QFile::ReadOwner | QFile::WriteOwner);
-    else
-        qWarning("The notes fixture %s is missing: the notes window is left out", qPrintable(notesFixture));
+    QVERIFY2(QFile::copy(notesFixture, dir.file(QStringLiteral("TOKUCYO9707.MDB"))),
+             qPrintable(QStringLiteral("the notes fixture %1 is missing").arg(notesFixture)));
+    QFile::setPermissions(dir.file(QStringLiteral("TOKUCYO9707.MDB")), QFile::ReadOwner | QFile::WriteOwner);
     ChildReport first;
-    runProgram(mireldaSession(1, haveNotes), first);
+    runProgram(mireldaSession(1, true), first);
     QCOMPARE(first.value(QStringLiteral("board")), QStringLiteral("1"));
     // The racers' totals, as whole numbers.
     QCOMPARE(first.value(QStringLiteral("bases")), QStringLiteral("37,35,33,38,37,28"));
@@ -282,12 +280,11 @@ void TestRoad::oneForecastEndToEnd()
     QCOMPARE(first.value(QStringLiteral("finish")), QStringLiteral("1,4,5,2,3,6"));
 
     // ６選手: each boat's racer found by registration number, the database left as it was.
-    if (haveNotes)
-        QCOMPARE(first.value(QStringLiteral("notes")),
-                 QStringLiteral("4100/青木　一/Ｓ 初,4200/石川　二/ＺＭ,4300/上田　三/Ｍ ペラ,"
-                                "4400/江藤　四/Ｈ,4500/大野　五/Ｆ２,4600/加藤　六/展示Ａ"));
+    QCOMPARE(first.value(QStringLiteral("notes")),
+             QStringLiteral("4100/青木　一/Ｓ 初,4200/石川　二/ＺＭ,4300/上田　三/Ｍ ペラ,"
+                            "4400/江藤　四/Ｈ,4500/大野　五/Ｆ２,4600/加藤　六/展示Ａ"));
     auto afterFirst = folderFiles(dir.path());
-    if (haveNotes) {
+    {
         QFile fixture(notesFixture);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         QCOMPARE(afterFirst.take(QStringLiteral("TOKUCYO9707.MDB")), fixture.readAll());
