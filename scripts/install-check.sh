@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs a built tree (default build/) into a temporary prefix and checks what a desktop
-# gets: the four programs and Mirelda's notes reader, which start from there on an empty data folder, a valid desktop
-# entry for each, pointing at its program, and the icon the entries name.
+# Installs a built tree (default build/) into temporary prefixes and checks what a desktop
+# gets: the four commands under the suite's names and Mirelda's notes reader, which start
+# from there on an empty data folder; a valid desktop entry for each, whose Exec line, read
+# by the desktop entry rules, names its command; the icon the entries name; and the uninstall
+# script, which removes every installed file and nothing else. One prefix has a blank in its
+# name, as "$HOME/my apps" has; the other every character that Exec must quote or escape.
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 command -v desktop-file-validate >/dev/null || {
@@ -11,29 +14,143 @@ command -v desktop-file-validate >/dev/null || {
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-prefix=$tmp/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
 
 fail() { echo "install check: $*" >&2; exit 1; }
-reader=$prefix/libexec/mirelda/mirelda-notes-reader
-[ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
-entries=("$prefix"/share/applications/*.desktop)
-[ ${#entries[@]} -eq 4 ] && [ -e "${entries[0]}" ] || fail "expected 4 desktop entries, found: ${entries[*]}"
-for entry in "${entries[@]}"; do
-  desktop-file-validate "$entry" || fail "$entry does not validate"
-  for key in 'Name' 'Name\[ja\]' 'Comment' 'Comment\[ja\]' 'Icon' 'Categories'; do
-    grep -q "^$key=." "$entry" || fail "$entry has no $key"
+
+# The arguments of an Exec value, each ended by a NUL, by the desktop entry rules: the value
+# is a string (escapes \s \n \t \r \\), then split at blanks; an argument that holds a
+# reserved character must be quoted whole in double quotes, inside which \" \` \$ \\ stand for
+# the character and no other backslash may stand; %% is a percent sign, and since the
+# suite's entries take no file or URL, any other field code is an error.
+exec_arguments() {
+  local value=$1 s='' arg='' c n i in_arg=0 quoted=0 args=()
+  for ((i = 0; i < ${#value}; i++)); do
+    c=${value:i:1}
+    if [ "$c" = '\' ]; then
+      n=${value:i+1:1}
+      i=$((i + 1))
+      case $n in
+        s) s+=' ' ;;
+        n) s+=$'\n' ;;
+        t) s+=$'\t' ;;
+        r) s+=$'\r' ;;
+        '\') s+='\' ;;
+        *) echo "the escape \\$n is not one of a string" >&2; return 1 ;;
+      esac
+    else
+      s+=$c
+    fi
   done
-  exe=$(sed -n 's/^Exec=//p' "$entry")
-  [ -x "$exe" ] || fail "$entry runs $exe, which is not installed"
-  icon=$(sed -n 's/^Icon=//p' "$entry")
-  [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] \
-    && [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "icon $icon is not installed"
-  # Started from elsewhere, on an empty folder: the program shows its first window and goes
-  # idle, so it finds what it needs from the install alone.
-  mkdir -p "$tmp/data" "$tmp/cwd"
-  out=$(cd "$tmp/cwd" && MIRELDA_DATA_DIR=$tmp/data MIRELDA_PROBE_IDLE=1 QT_QPA_PLATFORM=offscreen \
-        timeout 60 "$exe" 2>&1) || fail "$exe did not start: $out"
-  grep -q '^idle ' <<<"$out" || fail "$exe never showed its first window: $out"
-done
-echo "install check: ${#entries[@]} programs installed and started, desktop entries valid"
+  for ((i = 0; i < ${#s}; i++)); do
+    c=${s:i:1}
+    if [ $quoted = 1 ]; then
+      case $c in
+        '\')
+          n=${s:i+1:1}
+          case $n in
+            '"' | '`' | '$' | '\') arg+=$n; i=$((i + 1)) ;;
+            *) echo "a backslash before '$n' in a quoted argument" >&2; return 1 ;;
+          esac ;;
+        '"')
+          quoted=0
+          n=${s:i+1:1}
+          [ -z "$n" ] || [ "$n" = ' ' ] || { echo "a quote that does not end its argument" >&2; return 1; } ;;
+        *) arg+=$c ;;
+      esac
+      continue
+    fi
+    case $c in
+      ' ')
+        [ $in_arg = 1 ] && args+=("$arg")
+        arg='' in_arg=0 ;;
+      '"')
+        [ $in_arg = 0 ] || { echo "a quote inside an argument" >&2; return 1; }
+        quoted=1 in_arg=1 ;;
+      $'\t' | $'\n' | "'" | '\' | '>' | '<' | '~' | '|' | '&' | ';' | '$' | '*' | '?' | '#' | '(' | ')' | '`')
+        echo "the reserved character '$c' outside quotes" >&2
+        return 1 ;;
+      *) arg+=$c in_arg=1 ;;
+    esac
+  done
+  [ $quoted = 0 ] || { echo "a quote that is never closed" >&2; return 1; }
+  [ $in_arg = 1 ] && args+=("$arg")
+  for arg in "${args[@]}"; do
+    s=''
+    for ((i = 0; i < ${#arg}; i++)); do
+      c=${arg:i:1}
+      if [ "$c" = '%' ]; then
+        [ "${arg:i+1:1}" = '%' ] || { echo "the field code %${arg:i+1:1}" >&2; return 1; }
+        i=$((i + 1))
+      fi
+      s+=$c
+    done
+    printf '%s\0' "$s"
+  done
+}
+
+# The rules themselves, on values whose arguments are known.
+expect_arguments() {
+  local value=$1 got
+  shift
+  got=$(exec_arguments "$value" | tr '\0' '\n') || fail "the Exec value [$value] is refused"
+  [ "$got" = "$(printf '%s\n' "$@")" ] || fail "the Exec value [$value] reads as [$got]"
+}
+expect_refused() {
+  exec_arguments "$1" >/dev/null 2>&1 && fail "the Exec value [$1] is taken, though it breaks the rules"
+  return 0
+}
+expect_arguments '/opt/x/bin/mirelda' /opt/x/bin/mirelda
+expect_arguments '"/opt/my apps/bin/mirelda" --x' '/opt/my apps/bin/mirelda' --x
+expect_arguments '"/opt/a\\"b \\$c \\`d \\\\e 100%%"' '/opt/a"b $c `d \e 100%'
+expect_arguments '/opt/my apps/bin/mirelda' /opt/my apps/bin/mirelda
+expect_refused '/opt/$x/bin/mirelda'
+expect_refused '"/opt/a"b'
+expect_refused '"/opt/a\b"'
+expect_refused '/opt/x %f'
+
+commands=(mirelda mirelda-data mirelda-race mirelda-sorvane)
+
+check_prefix() {
+  local prefix=$1 entry exe icon out name args
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  local reader=$prefix/libexec/mirelda/mirelda-notes-reader
+  [ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
+  [ "$(cd "$prefix/bin" && LC_ALL=C ls | tr '\n' ' ')" = "${commands[*]} " ] ||
+    fail "bin/ holds [$(ls "$prefix/bin" | tr '\n' ' ')], not the commands ${commands[*]}"
+  local entries=("$prefix"/share/applications/*.desktop)
+  [ ${#entries[@]} -eq 4 ] && [ -e "${entries[0]}" ] || fail "expected 4 desktop entries, found: ${entries[*]}"
+  for entry in "${entries[@]}"; do
+    desktop-file-validate "$entry" || fail "$entry does not validate"
+    for key in 'Name' 'Name\[ja\]' 'Comment' 'Comment\[ja\]' 'Icon' 'Categories'; do
+      grep -q "^$key=." "$entry" || fail "$entry has no $key"
+    done
+    name=$(basename "$entry" .desktop)
+    mapfile -d '' args < <(exec_arguments "$(sed -n 's/^Exec=//p' "$entry")" || echo refused)
+    [ ${#args[@]} -eq 1 ] && [ "${args[0]}" = "$prefix/bin/$name" ] ||
+      fail "$entry: its Exec line reads as [${args[*]}], not the one argument [$prefix/bin/$name]"
+    exe=${args[0]}
+    [ -x "$exe" ] || fail "$entry runs $exe, which is not installed"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] \
+      && [ -f "$prefix/share/icons/hicolor/48x48/apps/$icon.png" ] || fail "icon $icon is not installed"
+    # Started from elsewhere, on an empty folder: the program shows its first window and goes
+    # idle, so it finds what it needs from the install alone.
+    rm -rf "$tmp/data" && mkdir -p "$tmp/data" "$tmp/cwd"
+    out=$(cd "$tmp/cwd" && MIRELDA_DATA_DIR=$tmp/data MIRELDA_PROBE_IDLE=1 QT_QPA_PLATFORM=offscreen \
+          timeout 60 "$exe" 2>&1) || fail "$exe did not start: $out"
+    grep -q '^idle ' <<<"$out" || fail "$exe never showed its first window: $out"
+  done
+
+  # A second install into the same prefix, then the uninstall, which leaves a file it did not
+  # install and no file of the suite.
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  echo keep >"$prefix/bin/someone-else"
+  out=$(sh "$prefix/libexec/mirelda/uninstall") || fail "the uninstall failed: $out"
+  [ "$(cd "$prefix" && find . -type f -o -type l)" = "./bin/someone-else" ] ||
+    fail "after the uninstall $prefix still holds: $(cd "$prefix" && find . -type f -o -type l | grep -v someone-else | tr '\n' ' ')"
+  [ ! -e "$prefix/libexec/mirelda" ] || fail "the uninstall left $prefix/libexec/mirelda"
+}
+
+check_prefix "$tmp/my apps"
+check_prefix "$tmp/odd \"name\" it's \$HOME & \`x\` 100% (a b) #1"
+echo "install check: ${#commands[@]} commands installed, started and uninstalled in two prefixes; desktop entries valid, their Exec lines read by the desktop entry rules"

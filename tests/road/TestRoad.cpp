@@ -1,12 +1,13 @@
 // The road of one forecast, end to end, through the real windows of all four programs: data
 // enters the racers, race the cards of races 1 and 2, Sorvane the entry orders, and then
-// Mirelda walks from the venue screen to the board and runs the race. Each program runs as
-// a process of its own on one data folder and ends through its END, so the files are the
-// only channel between them, as in real use. On the board of race 1, ６選手 shows the six
-// racers from the notes database.
+// Mirelda walks from the venue screen to the board and runs race 1, shows the six racers
+// from the notes database, and goes on to race 2, whose undecided order opens the entry-order
+// box. Each program runs as a process of its own on one data folder and ends through its END,
+// so the files are the only channel between them, as in real use.
 //
-// This walk is the README's guide: with ROAD_SHOTS_DIR set (scripts/screenshots.sh), it leaves
-// a picture of each window the guide shows in that folder, as the window draws itself.
+// This walk is the README's race day, step for step and in its order, with no step the guide
+// leaves out: with ROAD_SHOTS_DIR set (scripts/screenshots.sh), it leaves a picture of each
+// window the guide shows in that folder, as the window draws itself.
 #include <DataDriver.h>
 #include <MireldaDriver.h>
 #include <RaceDriver.h>
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -57,6 +59,23 @@ void shoot(const ChildReport& report, const QString& name, QWidget* w)
     if (dir.isEmpty() || !w)
         return;
     if (w->grab().save(dir + u'/' + name + QStringLiteral(".png"), "PNG"))
+        report.add(QStringLiteral("shot=") + name);
+}
+
+// Saves a box as the user sees it: drawn over the window beneath it, at its place there.
+void shootOver(const ChildReport& report, const QString& name, QWidget* beneath, QWidget* box)
+{
+    const QString dir = qEnvironmentVariable("ROAD_SHOTS_DIR");
+    if (dir.isEmpty() || !beneath || !box)
+        return;
+    QImage image = beneath->grab().toImage();
+    const QPoint at = beneath->mapFromGlobal(box->mapToGlobal(QPoint(0, 0)));
+    QPainter painter(&image);
+    painter.drawImage(at, box->grab().toImage());
+    painter.setPen(Qt::black);
+    painter.drawRect(QRect(at - QPoint(1, 1), box->size() + QSize(1, 1)));
+    painter.end();
+    if (image.save(dir + u'/' + name + QStringLiteral(".png"), "PNG"))
         report.add(QStringLiteral("shot=") + name);
 }
 
@@ -111,7 +130,8 @@ void dataSession(const ChildReport& report)
     datatest::click(data::dispList()->Command1);
 }
 
-// Race 1 has racers 4100..4600 in boats 1..6, race 2 the same racers the other way round.
+// Race 1 has racers 4100..4600 in boats 1..6, race 2 the same racers the other way round;
+// only race 1 has "Ｆ．Ｌ" values.
 void raceSession(const ChildReport& report)
 {
     using racedriver::Kind;
@@ -123,7 +143,7 @@ void raceSession(const ChildReport& report)
                            shooting(report, "race-card"));
     racedriver::enterRaces(Kind::Taijiyuu,
                            {{1, {"50", "52", "48", "55", "50", "47"}}, {2, {"51", "51", "51", "51", "51", "51"}}});
-    racedriver::enterRaces(Kind::FL, {{1, {"0", "0", "1", "0", "0", "2"}}, {2, {"0", "0", "0", "0", "0", "0"}}});
+    racedriver::enterRaces(Kind::FL, {{1, {"0", "0", "1", "0", "0", "2"}}});
     report.add(QStringLiteral("touban1=") + racedriver::shownRace(Kind::Touban, 1).join(u','));
     shoot(report, "race-list", racedriver::list());
     racedriver::end();
@@ -173,28 +193,41 @@ mireldadriver::Walk walkOf(int race)
     return w;
 }
 
-// On race 1 the board is left through ６選手 where the notes database is there.
-std::function<void(const ChildReport&)> mireldaSession(int race, bool withNotes = false)
+// What a walk saw, each line under the race's number ("1.scores=...").
+void tell(const ChildReport& report, int race, const mireldadriver::Seen& seen)
 {
-    return [race, withNotes](const ChildReport& report) {
-        mireldadriver::Walk w = walkOf(race);
-        w.onWindow = [&report, race](QWidget* window) {
-            // Race 2 only adds the entry-order box, which race 1 does not open.
-            const QString name = shotName(window);
-            if (!name.isEmpty() && (race == 1 || name == QStringLiteral("mirelda-entry-order")))
-                shoot(report, name, window);
-        };
-        const mireldadriver::Seen seen = mireldadriver::walk(w);
-        for (const QString& line : mireldadriver::describe(seen))
-            report.add(line);
-        if (!seen.reachedBoard)
-            return;
-        if (race == 1)
-            shoot(report, "mirelda-board", mirelda::slotOf<mirelda::Form3>().get());
-        if (withNotes)
-            report.add(QStringLiteral("notes=") + mireldadriver::lookUpNotes(shooting(report, "mirelda-notes")).join(u','));
-        mireldadriver::endOnBoard();
+    for (const QString& line : mireldadriver::describe(seen))
+        report.add(QString::number(race) + u'.' + line);
+}
+
+// One run of Mirelda: race 1 from the venue screen to the race, ６選手 on its board, then
+// race 2 from the board (the same course, time and start values), whose entry-order box
+// takes the order; END on race 2's board.
+void mireldaSession(const ChildReport& report)
+{
+    mireldadriver::Walk first = walkOf(1);
+    first.onWindow = [&report](QWidget* window) {
+        if (const QString name = shotName(window); !name.isEmpty())
+            shoot(report, name, window);
     };
+    const mireldadriver::Seen one = mireldadriver::walk(first);
+    tell(report, 1, one);
+    if (!one.reachedBoard)
+        return;
+    QWidget* board = mirelda::slotOf<mirelda::Form3>().get();
+    shoot(report, "mirelda-board", board);
+    report.add(QStringLiteral("notes=") + mireldadriver::lookUpNotes(shooting(report, "mirelda-notes")).join(u','));
+
+    // Race 2 adds only the entry-order box, shown over the board it opens on.
+    mireldadriver::Walk second = walkOf(2);
+    second.onWindow = [&report, board](QWidget* window) {
+        if (dynamic_cast<mirelda::Form50*>(window))
+            shootOver(report, "mirelda-entry-order", board, window);
+    };
+    const mireldadriver::Seen two = mireldadriver::walkToNextRace(second);
+    tell(report, 2, two);
+    if (two.reachedBoard)
+        mireldadriver::endOnBoard();
 }
 
 QList<double> numbers(const QString& list)
@@ -244,77 +277,79 @@ void TestRoad::oneForecastEndToEnd()
     QCOMPARE(written.value(QStringLiteral("Nouriyoku.Text")), racerFile);
     QCOMPARE(written.keys(), (QStringList{"FL.Text", "Nouriyoku.Text", "SN.Text", "Taijiyuu.Text", "Touban.Text"}));
 
-    // 4. Mirelda on race 1, with the notes database beside the files.
+    // 4. Mirelda, with the notes database beside the files: race 1, its racers' notes, race 2.
     const QString notesFixture = QStringLiteral(NOTES_FIXTURE_DIR "/sensyu-jet4-six.mdb");
     QVERIFY2(QFile::copy(notesFixture, dir.file(QStringLiteral("TOKUCYO9707.MDB"))),
              qPrintable(QStringLiteral("the notes fixture %1 is missing").arg(notesFixture)));
     QFile::setPermissions(dir.file(QStringLiteral("TOKUCYO9707.MDB")), QFile::ReadOwner | QFile::WriteOwner);
-    ChildReport first;
-    runProgram(mireldaSession(1, true), first);
-    QCOMPARE(first.value(QStringLiteral("board")), QStringLiteral("1"));
+    ChildReport mireldaReport;
+    runProgram(mireldaSession, mireldaReport);
+    const auto seen = [&mireldaReport](int race, const char* key) {
+        return mireldaReport.value(QString::number(race) + u'.' + QLatin1String(key));
+    };
+    QCOMPARE(seen(1, "board"), QStringLiteral("1"));
     // The racers' totals, as whole numbers.
-    QCOMPARE(first.value(QStringLiteral("bases")), QStringLiteral("37,35,33,38,37,28"));
+    QCOMPARE(seen(1, "bases"), QStringLiteral("37,35,33,38,37,28"));
     // Boat 1: 37 - 7 x 0.35 - (15 - 20) x 0.3 - 0 - 0 - 5.6 + (50 / 15 + 74 / 15 - 0.2) x 0.7
     // = 36.10; boat 6, with F.L 2 and weight 47, 23.06.
-    QCOMPARE(first.value(QStringLiteral("scores")), QStringLiteral("36,33,30,35,35,23"));
-    QCOMPARE(first.value(QStringLiteral("entrybox")), QStringLiteral("0"));
-    QCOMPARE(first.value(QStringLiteral("race")), QStringLiteral("1R"));
-    QCOMPARE(first.value(QStringLiteral("order")), QStringLiteral("312645"));
-    QCOMPARE(first.value(QStringLiteral("times")), QStringLiteral("9 8 7 9 8 7"));
-    QCOMPARE(first.value(QStringLiteral("boardscores")), QStringLiteral("23 35 35 30 33 36"));
+    QCOMPARE(seen(1, "scores"), QStringLiteral("36,33,30,35,35,23"));
+    QCOMPARE(seen(1, "entrybox"), QStringLiteral("0"));
+    QCOMPARE(seen(1, "race"), QStringLiteral("1R"));
+    QCOMPARE(seen(1, "order"), QStringLiteral("312645"));
+    QCOMPARE(seen(1, "times"), QStringLiteral("9 8 7 9 8 7"));
+    QCOMPARE(seen(1, "boardscores"), QStringLiteral("23 35 35 30 33 36"));
     // Boat b stands in the lane of its course: the place of its digit in "312645".
-    QCOMPARE(first.value(QStringLiteral("lanes")), QStringLiteral("231564"));
+    QCOMPARE(seen(1, "lanes"), QStringLiteral("231564"));
 
     // The race: 130 steps with 30 ms after each (BOAT SPEED 20). The scores are shifted so
     // that the best is 55; each step moves a boat 1.5 + (point + 2 x course value - 25) / 15
     // pixels and its lane's drift up.
-    QCOMPARE(first.value(QStringLiteral("steps")), QStringLiteral("130"));
-    QCOMPARE(first.value(QStringLiteral("pauses")), QStringLiteral("30"));
-    const QList<double> ends = numbers(first.value(QStringLiteral("ends")));
+    QCOMPARE(seen(1, "steps"), QStringLiteral("130"));
+    QCOMPARE(seen(1, "pauses"), QStringLiteral("30"));
+    const QList<double> ends = numbers(seen(1, "ends"));
     const double expected[6][2] = {{540.0, 165.6},   {514.375, 208.6}, {505.39, 125.2},
                                    {531.622, 287.9}, {527.432, 325.9}, {426.987, 246.4}};
     for (int b = 0; b < 6; ++b) {
         QVERIFY2(qAbs(ends[2 * b] - expected[b][0]) < 0.01, qPrintable(QString::number(ends[2 * b])));
         QVERIFY2(qAbs(ends[2 * b + 1] - expected[b][1]) < 0.01, qPrintable(QString::number(ends[2 * b + 1])));
     }
-    QCOMPARE(first.value(QStringLiteral("finish")), QStringLiteral("1,4,5,2,3,6"));
+    QCOMPARE(seen(1, "finish"), QStringLiteral("1,4,5,2,3,6"));
 
-    // ６選手: each boat's racer found by registration number, the database left as it was.
-    QCOMPARE(first.value(QStringLiteral("notes")),
+    // ６選手: each boat's racer found by registration number.
+    QCOMPARE(mireldaReport.value(QStringLiteral("notes")),
              QStringLiteral("4100/青木　一/Ｓ 初,4200/石川　二/ＺＭ,4300/上田　三/Ｍ ペラ,"
                             "4400/江藤　四/Ｈ,4500/大野　五/Ｆ２,4600/加藤　六/展示Ａ"));
-    auto afterFirst = folderFiles(dir.path());
+
+    // Race 2, reached from race 1's board, with its own weights and no F.L values: its order
+    // is undecided, so the entry-order box opens, and the order typed there places the boats
+    // for this run only.
+    QCOMPARE(seen(2, "board"), QStringLiteral("1"));
+    QCOMPARE(seen(2, "bases"), QStringLiteral("28,37,38,33,35,37"));
+    QCOMPARE(seen(2, "scores"), QStringLiteral("27,35,35,31,32,34"));
+    QCOMPARE(seen(2, "entrybox"), QStringLiteral("1"));
+    QCOMPARE(seen(2, "race"), QStringLiteral("2R"));
+    QCOMPARE(seen(2, "order"), QStringLiteral("654321"));
+    QCOMPARE(seen(2, "times"), QStringLiteral("9 8 7 9 8 7"));
+    QCOMPARE(seen(2, "lanes"), QStringLiteral("654321"));
+    QCOMPARE(seen(2, "steps"), QStringLiteral("130"));
+
+    // Mirelda wrote only its coefficients (and made the missing START file, empty); the
+    // database and the other programs' files are as they were.
+    auto after = folderFiles(dir.path());
     {
         QFile fixture(notesFixture);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
-        QCOMPARE(afterFirst.take(QStringLiteral("TOKUCYO9707.MDB")), fixture.readAll());
+        QCOMPARE(after.take(QStringLiteral("TOKUCYO9707.MDB")), fixture.readAll());
     }
-
-    // Mirelda wrote only its coefficients (and made the missing START file, empty).
-    QCOMPARE(afterFirst.take(QStringLiteral("Start.Text")), QByteArray());
-    QVERIFY(afterFirst.contains(QStringLiteral("KEISUU.Text")));
-    afterFirst.remove(QStringLiteral("KEISUU.Text"));
-    QCOMPARE(afterFirst, written);
-
-    // 5. Mirelda again, on race 2, whose order is undecided: the entry-order box opens, and
-    // the order typed there places the boats for this run only.
-    ChildReport second;
-    runProgram(mireldaSession(2), second);
-    QCOMPARE(second.value(QStringLiteral("bases")), QStringLiteral("28,37,38,33,35,37"));
-    QCOMPARE(second.value(QStringLiteral("entrybox")), QStringLiteral("1"));
-    QCOMPARE(second.value(QStringLiteral("order")), QStringLiteral("654321"));
-    QCOMPARE(second.value(QStringLiteral("lanes")), QStringLiteral("654321"));
-    QCOMPARE(second.value(QStringLiteral("steps")), QStringLiteral("130"));
-    auto afterSecond = folderFiles(dir.path());
-    afterSecond.remove(QStringLiteral("KEISUU.Text"));
-    afterSecond.remove(QStringLiteral("Start.Text"));
-    afterSecond.remove(QStringLiteral("TOKUCYO9707.MDB"));
-    QCOMPARE(afterSecond, written);
+    QCOMPARE(after.take(QStringLiteral("Start.Text")), QByteArray());
+    QVERIFY(after.contains(QStringLiteral("KEISUU.Text")));
+    after.remove(QStringLiteral("KEISUU.Text"));
+    QCOMPARE(after, written);
 
     // Every picture of the guide was taken, in the order of the walk.
     if (!qEnvironmentVariableIsEmpty("ROAD_SHOTS_DIR")) {
         QStringList taken;
-        for (const ChildReport* r : {&dataReport, &raceReport, &sorvaneReport, &first, &second})
+        for (const ChildReport* r : {&dataReport, &raceReport, &sorvaneReport, &mireldaReport})
             for (const QString& line : r->lines())
                 if (line.startsWith(QStringLiteral("shot=")))
                     taken << line.mid(5);

@@ -67,39 +67,14 @@ std::unique_ptr<Form1> g_title;
 
 } // namespace
 
-Seen walk(const Walk& w, bool realPauses)
+namespace {
+
+// From the course screen on: course, time, start, race number, result, the board (and the
+// entry-order box where it opens) and the race.
+Seen walkFromCourse(const Walk& w, bool realPauses)
 {
     Seen seen;
     g_onWindow = w.onWindow;
-    g_title = std::make_unique<Form1>();
-    g_title->LoadAndShow();
-    platform::settle();
-
-    Form40* venue = arrived<Form40>();
-    if (!venue)
-        return seen;
-    leaving(venue);
-    click(venue->Command1);
-
-    Form11* overview = arrived<Form11>();
-    if (!overview)
-        return seen;
-    leaving(overview);
-    click(w.throughPickers ? overview->Command1 : overview->Command4);
-    if (w.throughPickers) {
-        const auto next = [](CoefficientPicker* p) {
-            leaving(p);
-            click(p->Command1);
-        };
-        if (CoefficientPicker* p = arrived<Form4>())
-            next(p);
-        if (CoefficientPicker* p = arrived<Form16>())
-            next(p);
-        if (CoefficientPicker* p = arrived<Form15>())
-            next(p);
-        if (CoefficientPicker* p = arrived<Form17>())
-            next(p);
-    }
     if (!fillRow<Form30>(w.courseKeys) || !fillRow<Form10>(w.timeKeys) || !fillRow<Form13>(w.startKeys))
         return seen;
 
@@ -127,8 +102,9 @@ Seen walk(const Walk& w, bool realPauses)
         seen.entryBoxOpened = true;
         type(w.orderKeys);
         leaving(box);
+        // Once its digits add up to 21 the focus is on 閉じる, which Enter presses.
         if (box->isVisible())
-            click(box->Command2);
+            type(QStringLiteral("\r"));
     }
     testsupport::showActive(board);
     seen.reachedBoard = true;
@@ -161,6 +137,55 @@ Seen walk(const Walk& w, bool realPauses)
     }
     seen.finishingOrder = board::finishingOrder(board->boats);
     return seen;
+}
+
+} // namespace
+
+Seen walk(const Walk& w, bool realPauses)
+{
+    g_onWindow = w.onWindow;
+    g_title = std::make_unique<Form1>();
+    g_title->LoadAndShow();
+    platform::settle();
+
+    Form40* venue = arrived<Form40>();
+    if (!venue)
+        return {};
+    leaving(venue);
+    click(venue->Command1);
+
+    Form11* overview = arrived<Form11>();
+    if (!overview)
+        return {};
+    leaving(overview);
+    click(w.throughPickers ? overview->Command1 : overview->Command4);
+    if (w.throughPickers) {
+        const auto next = [](CoefficientPicker* p) {
+            leaving(p);
+            click(p->Command1);
+        };
+        if (CoefficientPicker* p = arrived<Form4>())
+            next(p);
+        if (CoefficientPicker* p = arrived<Form16>())
+            next(p);
+        if (CoefficientPicker* p = arrived<Form15>())
+            next(p);
+        if (CoefficientPicker* p = arrived<Form17>())
+            next(p);
+    }
+    return walkFromCourse(w, realPauses);
+}
+
+Seen walkToNextRace(const Walk& w, bool realPauses)
+{
+    Form3* board = slotOf<Form3>().loaded() ? slotOf<Form3>().get() : nullptr;
+    if (!board || !board->isVisible())
+        return {};
+    testsupport::showActive(board);
+    if (!board->Command11->isVisible())
+        click(board->Command2);
+    click(board->Command11);
+    return walkFromCourse(w, realPauses);
 }
 
 void endOnBoard()

@@ -45,6 +45,12 @@ struct Seen {
 // does not reach its window leaves reachedBoard false.
 Seen walk(const Walk& w, bool realPauses = false);
 
+// On the board that walk() reached, for the next race of the day: after a race Replay(R)
+// first, which brings back the buttons the race hid; then コースへ(C), which clears the
+// course, time and start inputs and opens the course screen, from which w is walked as by
+// walk().
+Seen walkToNextRace(const Walk& w, bool realPauses = false);
+
 // The board's END, once walk() has reached it.
 void endOnBoard();
 
