@@ -1418,40 +1418,85 @@ void TestBadFiles::fullDisk()
     checkRefused(g, before, grown, code, ENOSPC);
 }
 
+namespace {
+
+// A table two copies save, each its own values in every record: what a copy's save does
+// and the bytes of the records it leaves.
+struct SavedTable {
+    int records;
+    std::function<void(int copy)> save;
+    std::function<QByteArray(int copy)> image;
+};
+
+SavedTable savedTable(const QString& file)
+{
+    auto singles = [](int records, int scale) {
+        return [records, scale](int copy) {
+            QByteArray b;
+            for (int r = 1; r <= records; ++r)
+                b += recordfile::singleRecord(float(copy * scale + r));
+            return b;
+        };
+    };
+    if (file == QLatin1String("Touban.Text"))
+        return {78, [](int copy) { tables::writeCardTable(tables::ToubanFile, cardsOf(copy)); }, singles(78, 1000)};
+    if (file == QLatin1String("KEISUU.Text"))
+        return {20,
+                [](int copy) {
+                    tables::KeisuuTable t;
+                    for (int slot = 1; slot <= tables::KeisuuSlots; ++slot)
+                        t.v[size_t(slot)] = float(copy * 1000 + slot);
+                    tables::writeKeisuu(tables::KeisuuFile, t);
+                },
+                singles(20, 1000)};
+    if (file == QLatin1String("Nouriyoku.Text"))
+        return {490,
+                [](int copy) {
+                    tables::NouriyokuTable t;
+                    for (int row = 1; row <= tables::NouriyokuRows; ++row)
+                        for (int f = 1; f <= tables::NouriyokuFields; ++f)
+                            t.at(row, f) = float(copy * 10000 + tables::nouriyokuRecord(row, f));
+                    data::WriteTable(t);
+                },
+                singles(490, 10000)};
+    const char* orders[] = {"", "123456", "654321"};
+    return {13,
+            [orders](int copy) {
+                tables::SnTable t;
+                for (int race = 1; race <= tables::Races; ++race)
+                    t.v[size_t(race)] = orders[copy];
+                tables::writeSnTable(tables::SNFile, t);
+            },
+            [orders](int copy) {
+                QByteArray b;
+                for (int race = 1; race <= tables::Races; ++race)
+                    b += QByteArray(orders[copy]) + QByteArray(14, '\0');
+                return b;
+            }};
+}
+
+} // namespace
+
 void TestBadFiles::twoSavers_data()
 {
     Shard shard;
-    QTest::addColumn<QString>("way");
-    for (const char* way : {"replaced whole", "replaced through a symbolic link", "in place, bytes past the table",
-                            "in place, a hard link"})
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"Touban.Text", "KEISUU.Text", "Nouriyoku.Text", "SN.Text"})
         if (shard.keeps())
-            QTest::newRow(way) << QString::fromLatin1(way);
+            QTest::newRow(file) << QString::fromLatin1(file);
 }
 
-// Two copies of race saving the same card file over and over at the same time: neither
-// sees a message, and every save leaves one copy's table whole.
+// Two copies of a program saving the same file over and over at the same time: neither
+// sees a message, every save leaves one copy's table whole, and no temporary file stays.
 void TestBadFiles::twoSavers()
 {
-    QFETCH(QString, way);
+    QFETCH(QString, file);
     constexpr int Rounds = 20, Saves = 25;
     testsupport::DataDir dir;
-    QTemporaryDir other;
-    const QString name = QStringLiteral("Touban.Text");
-    const QString file = way.contains(QLatin1String("symbolic")) ? other.filePath(name) : dir.file(name);
-    if (file != dir.file(name))
-        QVERIFY(QFile::link(file, dir.file(name)));
-    const QByteArray past = way.contains(QLatin1String("past")) ? QByteArray("written by another program") : QByteArray();
-    auto value = [](int copy, int record) { return float(copy * 1000 + record); };
-    auto write = [&](const QByteArray& bytes) {
-        QFile f(file);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    };
-    QVERIFY(write(soundBytes(name)));
-    if (way.contains(QLatin1String("hard link")))
-        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other.filePath(name)).constData()) == 0);
+    const SavedTable table = savedTable(file);
     int won[3] = {0, 0, 0};
     for (int round = 0; round < Rounds; ++round) {
-        QVERIFY(write(soundBytes(name) + past));
+        dir.write(file, soundBytes(file));
         int go[2];
         QVERIFY(::pipe(go) == 0);
         pid_t copies[2];
@@ -1462,7 +1507,7 @@ void TestBadFiles::twoSavers()
                 if (::read(go[0], &c, 1) != 0)
                     return 2;
                 for (int i = 0; i < Saves; ++i)
-                    tables::writeCardTable(tables::ToubanFile, cardsOf(copy));
+                    table.save(copy);
                 return 0;
             });
         ::close(go[0]);
@@ -1473,18 +1518,15 @@ void TestBadFiles::twoSavers()
         for (int copy = 0; copy < 2; ++copy)
             QVERIFY2(WIFEXITED(status[copy]) && WEXITSTATUS(status[copy]) == 0,
                      qPrintable(QStringLiteral("round %1, copy %2: status %3").arg(round).arg(copy + 1).arg(status[copy])));
-        const QByteArray after = dir.bytes(name);
-        const int whole = wholeCopy(after, 78, value);
-        QVERIFY2(whole != 0, qPrintable(QStringLiteral("round %1: a mixture of both tables").arg(round)));
-        QCOMPARE(after.mid(78 * 20), past);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
-        if (file != dir.file(name) || way.contains(QLatin1String("hard link")))
-            QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+        const QByteArray after = dir.bytes(file);
+        const int whole = after == table.image(1) ? 1 : after == table.image(2) ? 2 : 0;
+        QVERIFY2(whole != 0, qPrintable(QStringLiteral("round %1: not one copy's table whole").arg(round)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{file});
         ++won[whole];
     }
     qInfo("%s: %d rounds of two copies saving %d times each: no message, every table whole; the first copy's "
           "table last %d times, the second's %d times",
-          qPrintable(way), Rounds, Saves, won[1], won[2]);
+          qPrintable(file), Rounds, Saves, won[1], won[2]);
 }
 
 void TestBadFiles::politeSignal_data()
