@@ -35,6 +35,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <linux/magic.h>
@@ -407,6 +408,8 @@ private slots:
     void twoSavers();
     void politeSignal_data();
     void politeSignal();
+    void heldLock_data();
+    void heldLock();
 };
 
 void TestBadFiles::soundFolder_data()
@@ -1630,6 +1633,61 @@ void TestBadFiles::politeSignal()
     qInfo("%d times %s during whole-table writes in place on a tmpfs: %d ended the program, the file held the "
           "first table %d times, the second %d times, a mixture %d times",
           rounds, strsignal(sig), ended, held[1], held[2], held[0]);
+}
+
+void TestBadFiles::heldLock_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("released meanwhile") << true;
+    QTest::newRow("never released") << false;
+}
+
+// A save of a file that another save holds: it waits, and saves once the other is done; a
+// save that is never done makes it give up after a while with the message, the file as it
+// was.
+void TestBadFiles::heldLock()
+{
+    QFETCH(bool, released);
+    testsupport::DataDir dir;
+    const QString name = QStringLiteral("Touban.Text");
+    dir.write(name, soundBytes(name));
+    const SavedTable table = savedTable(name);
+    QFile held(dir.file(name));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QVERIFY(::flock(held.handle(), LOCK_EX) == 0);
+    int done[2];
+    QVERIFY(::pipe(done) == 0);
+    const pid_t pid = startChild([&] {
+        ::close(done[0]);
+        ::dup2(done[1], 2); // the message
+        table.save(1);
+        return 0;
+    });
+    ::close(done[1]);
+    bool waited = true;
+    if (released) {
+        ::usleep(200000);
+        int early = 0;
+        waited = ::waitpid(pid, &early, WNOHANG) == 0;
+        ::flock(held.handle(), LOCK_UN);
+    }
+    const int status = waited ? reap(pid, 60000) : 0;
+    QVERIFY2(waited, "the save went on while another one held the file");
+    QByteArray message(4096, '\0');
+    message.truncate(std::max<ssize_t>(::read(done[0], message.data(), size_t(message.size())), 0));
+    ::close(done[0]);
+    QVERIFY2(WIFEXITED(status), qPrintable(QString::number(status)));
+    if (released) {
+        QVERIFY2(WEXITSTATUS(status) == 0, message.constData());
+        QCOMPARE(dir.bytes(name), table.image(1));
+    } else {
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QVERIFY2(message.contains(QFile::encodeName(dir.file(name)))
+                     && message.contains(QByteArray(std::strerror(EWOULDBLOCK))),
+                 message.constData());
+        QCOMPARE(dir.bytes(name), soundBytes(name));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
 }
 
 int main(int argc, char** argv)
