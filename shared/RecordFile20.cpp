@@ -7,11 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -57,11 +63,21 @@ private:
     int m_fd;
 };
 
+// Refuses anything but a regular file by what the path names, before it is opened: a
+// socket, say, is named as one rather than failing to open. A missing path passes.
+void refuseUnlessRegular(const QString& path, const QByteArray& name)
+{
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        refuseSpecial(path, st.st_mode);
+}
+
 // Opens without waiting on a FIFO or a device, then refuses anything but a regular file
 // before a byte moves. A missing file is created empty.
 int openRegular(const QString& path, int access, struct stat& st)
 {
     const QByteArray name = QFile::encodeName(path);
+    refuseUnlessRegular(path, name);
     const int flags = access | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = ::open(name.constData(), flags);
     if (fd < 0 && errno == ENOENT)
@@ -96,22 +112,20 @@ QByteArray readUpTo(int fd, const QString& path, qsizetype limit)
     return data;
 }
 
-void writeAll(int fd, const char* p, qsizetype size, off_t at, const QString& path, const char* temporary = nullptr)
+// Writes all the bytes; 0, or the reason it stopped.
+int writeAll(int fd, const char* p, qsizetype size, off_t at)
 {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, p, size_t(size), at);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            const int err = n < 0 ? errno : EIO;
-            if (temporary)
-                ::unlink(temporary);
-            fail(path, err);
-        }
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
         p += n;
         size -= n;
         at += n;
     }
+    return 0;
 }
 
 qsizetype tableEnd(int first, size_t records) { return qsizetype(first - 1 + qsizetype(records)) * RecordSize; }
@@ -141,19 +155,32 @@ QByteArray readTable(const QString& path, qsizetype bytes)
     return readUpTo(fd.get(), path, bytes);
 }
 
-// The folder of `path` and the start of its temporary files' names.
-std::pair<QByteArray, QByteArray> temporaryPlace(const QString& path)
+// The folder of a file's path and the start of its temporary files' names.
+std::pair<QByteArray, QByteArray> temporaryPlace(const QByteArray& full)
 {
-    const QByteArray full = QFile::encodeName(path);
     const qsizetype slash = full.lastIndexOf('/');
     const QByteArray dir = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : full.left(slash);
     return {dir, '.' + full.mid(slash + 1) + TemporaryMark};
 }
 
-// Temporary files of `path` that a save cut short left behind.
-void removeLeftovers(const QString& path)
+// Takes the advisory lock every save of a file holds; false where another holds it.
+// A file system that cannot lock at all counts as locked: the save goes on as before.
+bool tryLock(int fd)
 {
-    const auto [dir, prefix] = temporaryPlace(path);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        return errno != EWOULDBLOCK;
+    }
+}
+
+// Temporary files of a file that a save cut short left behind. One that a save still
+// holds locked is that save's own and stays.
+void removeLeftovers(const QByteArray& file)
+{
+    const auto [dir, prefix] = temporaryPlace(file);
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
@@ -165,72 +192,223 @@ void removeLeftovers(const QString& path)
                          [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
             continue;
         const QByteArray leftover = dir + '/' + name;
-        struct stat st {};
-        if (::lstat(leftover.constData(), &st) == 0 && S_ISREG(st.st_mode))
+        Fd fd(::open(leftover.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat held {}, named {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a save is writing it
+        if (::lstat(leftover.constData(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlink(leftover.constData());
     }
     ::closedir(d);
 }
 
-mode_t creationMode()
+// How long a save waits for another save of the same file, in steps of StepMs.
+constexpr int LockSteps = 1000;
+constexpr int LockStepMs = 5;
+
+// Opens the file for writing (a missing one is created empty), so that a file the user may
+// not write gets its message before anything else happens, and takes the save's lock. A
+// second save of the file waits here until the first is done, and then works on the file
+// the first one left.
+int openForSave(const QString& path, const QByteArray& name, struct stat& st)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    for (int step = 0;; ++step) {
+        Fd fd(::open(name.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd.get() < 0)
+            fail(path, errno);
+        const int fl = ::fcntl(fd.get(), F_GETFL);
+        if (fl < 0 || ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK) < 0 || ::fstat(fd.get(), &st) < 0)
+            fail(path, errno);
+        if (!S_ISREG(st.st_mode))
+            refuseSpecial(path, st.st_mode);
+        while (!tryLock(fd.get())) {
+            if (++step >= LockSteps)
+                fail(path, EWOULDBLOCK);
+            ::usleep(LockStepMs * 1000);
+        }
+        // A save that finished meanwhile may have put a new file in this one's place.
+        struct stat now {};
+        if (::stat(name.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return fd.release();
+        if (step >= LockSteps)
+            fail(path, EWOULDBLOCK);
+    }
 }
 
-// Replaces the file by a complete new one. False, with nothing changed, where the new
-// file could not be made here or could not take the old one's owner, group and mode:
-// then only an overwrite in place keeps them.
-bool replaceWhole(const QString& path, int first, const std::vector<QByteArray>& records, bool keepEqual,
-                  const struct stat* was)
+// The names of a file's extended attributes; nullopt where they cannot be listed.
+std::optional<std::vector<QByteArray>> attributeNames(int fd)
 {
-    const qsizetype end = tableEnd(first, records.size());
-    QByteArray data;
-    if (was) {
-        struct stat st {};
-        Fd fd(openRegular(path, O_RDONLY, st));
-        if (st.st_dev != was->st_dev || st.st_ino != was->st_ino || st.st_size > end)
-            return false; // changed meanwhile
-        data = readUpTo(fd.get(), path, end);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional(std::vector<QByteArray>()) : std::nullopt;
+        QByteArray list(size, '\0');
+        const ssize_t got = size ? ::flistxattr(fd, list.data(), size_t(size)) : 0;
+        if (got < 0 && errno == ERANGE)
+            continue; // grew meanwhile
+        if (got < 0)
+            return std::nullopt;
+        std::vector<QByteArray> names;
+        for (const QByteArray& n : list.left(got).split('\0'))
+            if (!n.isEmpty())
+                names.push_back(n);
+        return names;
     }
-    data = overlay(data, first, records, keepEqual);
+    return std::nullopt;
+}
 
-    const auto [dir, prefix] = temporaryPlace(path);
+std::optional<QByteArray> attribute(int fd, const QByteArray& name)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(size, '\0');
+        const ssize_t got = size ? ::fgetxattr(fd, name.constData(), value.data(), size_t(size)) : 0;
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        value.truncate(got);
+        return value;
+    }
+    return std::nullopt;
+}
+
+// Gives `to` exactly the extended attributes of `from` (the access ACL is one of them):
+// each copied, and any the new file got of its own (from the folder's default ACL, say)
+// taken away. False where one cannot be.
+bool copyAttributes(int from, int to)
+{
+    const auto names = attributeNames(from);
+    if (!names)
+        return false;
+    for (const QByteArray& n : *names) {
+        const auto value = attribute(from, n);
+        if (!value || ::fsetxattr(to, n.constData(), value->constData(), size_t(value->size()), 0) != 0)
+            return false;
+    }
+    const auto own = attributeNames(to);
+    if (!own)
+        return false;
+    for (const QByteArray& n : *own)
+        if (std::find(names->begin(), names->end(), n) == names->end() && ::fremovexattr(to, n.constData()) != 0)
+            return false;
+    return true;
+}
+
+// Where a save may go past the size this process may write, it stops with EFBIG (the
+// signal that would end the program is ignored) and is checked before a byte is written.
+void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+bool pastSizeLimit(qsizetype end)
+{
+    rlimit limit{};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(end) > limit.rlim_cur;
+}
+
+bool noRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+
+enum class Replaced { Done, InPlace };
+
+// Replaces the file by a complete new one made in the folder of its own path `real`, with
+// the old one's owner, group, mode and extended attributes. InPlace, with nothing changed,
+// where the new file could not be made there, could not take all of those, or found no
+// room while the records fit into the file as it is: then an overwrite in place keeps them.
+Replaced replaceWhole(const QString& path, const QByteArray& real, int old, const struct stat& was,
+                      const QByteArray& data)
+{
+    if (pastSizeLimit(data.size()))
+        fail(path, EFBIG);
+    const bool fits = data.size() <= qsizetype(was.st_size);
+    const auto [dir, prefix] = temporaryPlace(real);
     QByteArray temporary = dir + '/' + prefix + QByteArray(TemporaryRandom, 'X');
     const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (made < 0) {
-        if (errno == EACCES || errno == EPERM || errno == EROFS)
-            return false;
+        if (errno == EACCES || errno == EPERM || errno == EROFS || (noRoom(errno) && fits))
+            return Replaced::InPlace;
         fail(path, errno);
     }
     Fd fd(made);
-    const bool kept = was ? (was->st_uid == ::geteuid() && was->st_gid == ::getegid())
-                                || ::fchown(fd.get(), was->st_uid, was->st_gid) == 0
-                          : true;
-    if (!kept || ::fchmod(fd.get(), was ? was->st_mode & 07777 : creationMode()) != 0) {
+    (void)tryLock(fd.get());
+    auto giveUp = [&](int err) {
         ::unlink(temporary.constData());
-        return false;
-    }
-    writeAll(fd.get(), data.constData(), data.size(), 0, path, temporary.constData());
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0
-        || ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        if (err == 0 || (noRoom(err) && fits))
+            return Replaced::InPlace;
+        fail(path, err);
+    };
+    if (const int err = writeAll(fd.get(), data.constData(), data.size(), 0); err != 0)
+        return giveUp(err);
+    // Owner first: a change of owner clears the set-id bits and file capabilities.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || ((st.st_uid != was.st_uid || st.st_gid != was.st_gid)
+                                        && ::fchown(fd.get(), was.st_uid, was.st_gid) != 0))
+        return giveUp(0);
+    if (!copyAttributes(old, fd.get()) || ::fchmod(fd.get(), was.st_mode & 07777) != 0 || ::fstat(fd.get(), &st) != 0
+        || st.st_uid != was.st_uid || st.st_gid != was.st_gid || (st.st_mode & 07777) != (was.st_mode & 07777))
+        return giveUp(0);
+    if (::fsync(fd.get()) != 0)
+        return giveUp(errno);
+    if (::rename(temporary.constData(), real.constData()) != 0) {
         const int err = errno;
         ::unlink(temporary.constData());
         fail(path, err);
     }
-    return true;
+    return Replaced::Done;
 }
+
+// Holds off the signals that end a program politely (log-out, Ctrl+C, a closed terminal)
+// while it lives: one that comes meanwhile, to any thread, takes effect when it ends.
+class PoliteSignalsHeld {
+public:
+    PoliteSignalsHeld()
+    {
+        for (size_t i = 0; i < Count; ++i)
+            s_caught[i] = 0;
+        sigset_t set;
+        sigemptyset(&set);
+        struct sigaction catcher {};
+        catcher.sa_handler = &PoliteSignalsHeld::catchSignal;
+        catcher.sa_flags = SA_RESTART;
+        sigfillset(&catcher.sa_mask);
+        for (size_t i = 0; i < Count; ++i) {
+            sigaddset(&set, Signals[i]);
+            ::sigaction(Signals[i], &catcher, &m_old[i]);
+        }
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_mask);
+    }
+    ~PoliteSignalsHeld()
+    {
+        for (size_t i = 0; i < Count; ++i)
+            ::sigaction(Signals[i], &m_old[i], nullptr);
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr); // what came to this thread, now
+        for (size_t i = 0; i < Count; ++i)
+            if (s_caught[i])
+                ::raise(Signals[i]); // what came to another thread
+    }
+    PoliteSignalsHeld(const PoliteSignalsHeld&) = delete;
+    PoliteSignalsHeld& operator=(const PoliteSignalsHeld&) = delete;
+
+private:
+    static constexpr size_t Count = 3;
+    static constexpr int Signals[Count] = {SIGTERM, SIGINT, SIGHUP};
+    static inline volatile sig_atomic_t s_caught[Count] = {};
+    static void catchSignal(int sig)
+    {
+        for (size_t i = 0; i < Count; ++i)
+            if (Signals[i] == sig)
+                s_caught[i] = 1;
+    }
+    struct sigaction m_old[Count] {};
+    sigset_t m_mask {};
+};
 
 // Writes the bytes that change, and only those, into the file itself (through a link, to
 // its target): owner, mode, links, holes and every other byte stay as they were.
-void overwriteInPlace(const QString& path, int first, const std::vector<QByteArray>& records, bool keepEqual)
+void overwriteInPlace(const QString& path, int fd, const QByteArray& old, const QByteArray& now)
 {
-    const qsizetype end = tableEnd(first, records.size());
-    struct stat st {};
-    Fd fd(openRegular(path, O_RDWR, st));
-    const QByteArray old = readUpTo(fd.get(), path, end);
-    const QByteArray now = overlay(old, first, records, keepEqual);
     qsizetype from = 0;
     while (from < old.size() && old[from] == now[from])
         ++from;
@@ -243,36 +421,60 @@ void overwriteInPlace(const QString& path, int first, const std::vector<QByteArr
     // Room for the whole range first (holes filled, the file extended), and the range within
     // the size this process may write, so that a full disk or a size limit stops the save
     // before a record is touched rather than halfway.
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(to) > limit.rlim_cur)
+    if (pastSizeLimit(to))
         fail(path, EFBIG);
-    if (const int err = ::posix_fallocate(fd.get(), off_t(from), off_t(to - from)); err != 0)
+    if (const int err = ::posix_fallocate(fd, off_t(from), off_t(to - from)); err != 0)
         fail(path, err);
-    writeAll(fd.get(), now.constData() + from, to - from, off_t(from), path);
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
-        fail(path, errno);
+    int err = 0;
+    {
+        // Only SIGKILL or a power cut can stop the write between its pages.
+        PoliteSignalsHeld held;
+        err = writeAll(fd, now.constData() + from, to - from, off_t(from));
+        if (err == 0 && ::fsync(fd) != 0)
+            err = errno;
+    }
+    if (err != 0)
+        fail(path, err);
 }
 
 // A rename keeps everything only for a file of its own, with one name, owned by whoever
-// saves, and holding nothing past the records; anything else is written in place.
+// saves, and holding nothing past the records; anything else is written in place. Through
+// a symbolic link the file it names is replaced in its own folder, and the link stays.
 void save(const QString& path, int first, const std::vector<QByteArray>& records, bool keepEqual)
 {
-    removeLeftovers(path);
+    ignoreFileSizeSignal();
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    const bool exists = ::lstat(name.constData(), &st) == 0;
+    struct stat entry {};
+    const bool exists = ::lstat(name.constData(), &entry) == 0;
     if (!exists && errno != ENOENT)
         fail(path, errno);
     // Nothing but a regular file is opened for writing, not even for a moment.
-    struct stat target = st;
-    if (exists && (!S_ISLNK(st.st_mode) || ::stat(name.constData(), &target) == 0) && !S_ISREG(target.st_mode))
-        refuseSpecial(path, target.st_mode);
-    const bool replaceable = !exists
-                             || (S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size <= tableEnd(first, records.size())
-                                 && (::geteuid() == 0 || st.st_uid == ::geteuid()));
-    if (replaceable && replaceWhole(path, first, records, keepEqual, exists ? &st : nullptr))
+    refuseUnlessRegular(path, name);
+
+    struct stat st {};
+    Fd fd(openForSave(path, name, st));
+    QByteArray real = name;
+    if (exists && S_ISLNK(entry.st_mode)) {
+        char* resolved = ::realpath(name.constData(), nullptr);
+        real = resolved ? QByteArray(resolved) : QByteArray();
+        std::free(resolved);
+    }
+    removeLeftovers(name);
+    if (!real.isEmpty() && real != name)
+        removeLeftovers(real);
+
+    const qsizetype end = tableEnd(first, records.size());
+    const QByteArray old = readUpTo(fd.get(), path, end);
+    const QByteArray now = overlay(old, first, records, keepEqual);
+    if (now == old)
+        return; // nothing to write, even on a full disk
+    const bool replaceable = !real.isEmpty() && st.st_nlink == 1 && st.st_size <= end
+                             && (::geteuid() == 0 || st.st_uid == ::geteuid());
+    if (replaceable && replaceWhole(path, real, fd.get(), st, now) == Replaced::Done)
         return;
-    overwriteInPlace(path, first, records, keepEqual);
+    overwriteInPlace(path, fd.get(), old, now);
+    if (::close(fd.release()) != 0)
+        fail(path, errno);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <RecordFile20.h>
 #include <Tables.h>
 #include <data/DispList.h>
+#include <data/RacerTable.h>
 #include <data/Form2.h>
 #include <data/Windows.h>
 #include <platform/Runtime.h>
@@ -27,17 +28,24 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <cmath>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/socket.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace badfolder;
@@ -388,6 +396,20 @@ private slots:
     void bigFile();
     void leftover_data();
     void leftover();
+    void sizeLimit_data();
+    void sizeLimit();
+    void keptAttributes_data();
+    void keptAttributes();
+    void writeProtected_data();
+    void writeProtected();
+    void fullDisk_data();
+    void fullDisk();
+    void twoSavers_data();
+    void twoSavers();
+    void politeSignal_data();
+    void politeSignal();
+    void heldLock_data();
+    void heldLock();
 };
 
 void TestBadFiles::soundFolder_data()
@@ -538,6 +560,240 @@ void saveOnly(const ChildReport& report)
 // The title window's back colour, &H00FFFF84& as the screen shows it.
 const QString TitleBack = QStringLiteral("#84ffff");
 
+// data's sort of the racer list, straight after the list is shown.
+void dataSortSession(const ChildReport& report)
+{
+    reportMessages(report);
+    datatest::startAt(1);
+    if (!data::dispList()->isVisible())
+        return;
+    report.add(QStringLiteral("list=1"));
+    datatest::click(data::dispList()->Command3);
+    report.add(QStringLiteral("folder=") + folderDigest());
+    datatest::click(data::dispList()->Command5);
+    report.add(QStringLiteral("saved=1"));
+    datatest::click(data::dispList()->Command1);
+}
+
+const Program& dataSort()
+{
+    static const Program p{QStringLiteral("data sort"), dataSortSession, {"Nouriyoku.Text"},
+                           QStringLiteral("Nouriyoku.Text")};
+    return p;
+}
+
+const Program& programOrSort(const QString& name)
+{
+    return name == dataSort().name ? dataSort() : program(name);
+}
+
+// The racer file with rows 1 and 2 the wrong way round: data's sort puts the sound file
+// back.
+QByteArray unsortedRacers()
+{
+    QByteArray b = soundBytes(QStringLiteral("Nouriyoku.Text"));
+    const int row = tables::NouriyokuFields * recordfile::RecordSize;
+    const QByteArray first = b.left(row);
+    b.replace(0, row, b.mid(row, row));
+    b.replace(row, row, first);
+    return b;
+}
+
+// Coefficients with the time slot empty, so that Mirelda's walk stores its default.
+QByteArray keisuuToStore()
+{
+    QByteArray b = soundBytes(QStringLiteral("KEISUU.Text"));
+    b.replace(0, recordfile::RecordSize, recordfile::singleRecord(0));
+    return b;
+}
+
+// The sound folder, with the file the program writes set up so that its session has to
+// write it.
+void writeFolderToSave(const testsupport::DataDir& dir, const Program& p)
+{
+    writeSoundFolder(dir.path());
+    if (p.name == dataSort().name)
+        dir.write(p.writes, unsortedRacers());
+    else if (p.name == QLatin1String("Mirelda"))
+        dir.write(p.writes, keisuuToStore());
+}
+
+// A session ended through END with no message, and the file the program writes holds what
+// it saved.
+void checkSaved(const Program& p, const QMap<QString, QByteArray>& before, const ChildReport& report, int code)
+{
+    if (p.name != dataSort().name) {
+        checkSession(p, before, report, code);
+        return;
+    }
+    QVERIFY2(code == 0, qPrintable(QStringLiteral("ended with %1: ").arg(code) + report.lines().join(u'\n')));
+    QVERIFY2(report.value(QStringLiteral("message")).isEmpty(), qPrintable(report.value(QStringLiteral("message"))));
+    QCOMPARE(report.value(QStringLiteral("saved")), QStringLiteral("1"));
+    auto expect = before;
+    expect[p.writes] = soundBytes(p.writes);
+    QCOMPARE(snapshot(qEnvironmentVariable("MIRELDA_DATA_DIR")), expect);
+}
+
+// The one message for the file the program writes, with the reason, and the folder as it
+// was (files it reads made empty where they were missing): no temporary file beside it.
+void checkRefused(const Program& p, const QMap<QString, QByteArray>& before, const ChildReport& report, int code,
+                  int err)
+{
+    QStringList lines;
+    checkFileMessage(report, code, lines);
+    if (QTest::currentTestFailed())
+        return;
+    const QString folder = qEnvironmentVariable("MIRELDA_DATA_DIR");
+    QCOMPARE(lines[1], folder + u'/' + p.writes);
+    QCOMPARE(lines[2], QString::fromLocal8Bit(std::strerror(err)));
+    auto expect = before;
+    for (const QString& name : p.reads)
+        if (!expect.contains(name))
+            expect.insert(name, QByteArray());
+    QCOMPARE(snapshot(folder), expect);
+}
+
+// A file system of its own over a folder, while this lives; unmounted on every way out.
+class Mounted {
+public:
+    // Empty where the machine lets no file system be mounted here, with the reason in `why`.
+    static std::unique_ptr<Mounted> tmpfs(const QString& dir, const QByteArray& options, QString& why)
+    {
+        if (::geteuid() != 0) {
+            why = QStringLiteral("only root may mount a file system");
+            return {};
+        }
+        const QByteArray at = QFile::encodeName(dir);
+        if (::mount("tmpfs", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) != 0) {
+            why = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        return std::unique_ptr<Mounted>(new Mounted(at));
+    }
+    ~Mounted()
+    {
+        if (::umount2(m_at.constData(), 0) != 0)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    Mounted(const Mounted&) = delete;
+    Mounted& operator=(const Mounted&) = delete;
+
+private:
+    explicit Mounted(QByteArray at) : m_at(std::move(at)) {}
+    QByteArray m_at;
+};
+
+// Fills the file system that holds `dir` to the last byte.
+bool fill(const QString& dir)
+{
+    QFile f(dir + QStringLiteral("/filler"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray page(4096, 'f');
+    while (f.write(page) == page.size() && f.flush()) {
+    }
+    f.close();
+    if (!f.open(QIODevice::Append | QIODevice::Unbuffered))
+        return false;
+    while (f.write("f", 1) == 1) {
+    }
+    return true;
+}
+
+// An access ACL as the kernel stores it: the owner and `uid` may read and write, nobody
+// else anything.
+QByteArray aclOwnerAnd(uid_t uid)
+{
+    QByteArray acl;
+    auto u16 = [&](quint16 v) { acl.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xffff)); u16(quint16(v >> 16)); };
+    u32(2); // version
+    const quint32 none = 0xffffffffu;
+    const struct { quint16 tag, perm; quint32 id; } entries[] = {
+        {0x01, 6, none}, {0x02, 6, quint32(uid)}, {0x04, 0, none}, {0x10, 6, none}, {0x20, 0, none}};
+    for (const auto& e : entries) {
+        u16(e.tag);
+        u16(e.perm);
+        u32(e.id);
+    }
+    return acl;
+}
+
+// A file's extended attributes and their values.
+QMap<QByteArray, QByteArray> attributesOf(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QMap<QByteArray, QByteArray> all;
+    QByteArray list(65536, '\0');
+    const ssize_t n = ::listxattr(name.constData(), list.data(), size_t(list.size()));
+    for (const QByteArray& a : list.left(std::max<ssize_t>(n, 0)).split('\0')) {
+        if (a.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t got = ::getxattr(name.constData(), a.constData(), value.data(), size_t(value.size()));
+        all.insert(a, value.left(std::max<ssize_t>(got, 0)));
+    }
+    return all;
+}
+
+// Runs `work` in a child process that a message ends with code 1 and END with its code.
+pid_t startChild(const std::function<int()>& work)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The signals that end a program take their default action, as in the programs.
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(sig, SIG_DFL);
+        platform::setMessageHook([](platform::MessageKind, const QString& text) {
+            std::fprintf(stderr, "%s\n", qPrintable(QString(text).replace(u'\n', u' ')));
+        });
+        platform::setEndHook([](int code) { ::_exit(code); });
+        ::_exit(work());
+    }
+    return pid;
+}
+
+// The status a child ended with; it is killed if it is still running after `ms`.
+int reap(pid_t pid, int ms)
+{
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) == 0; waited += 2) {
+        if (waited >= ms) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        ::usleep(2000);
+    }
+    return status;
+}
+
+// A card table whose every record differs from the other copy's.
+tables::CardTable cardsOf(int copy)
+{
+    tables::CardTable t;
+    for (int race = 1; race <= tables::Races; ++race)
+        for (int boat = 1; boat <= tables::Boats; ++boat)
+            t.at(race, boat) = float(copy * 1000 + tables::cardRecord(race, boat));
+    return t;
+}
+
+// Which copy's table the records hold whole: 1 or 2, 0 for a mixture.
+int wholeCopy(const QByteArray& file, int records, const std::function<float(int copy, int record)>& value)
+{
+    const std::vector<quint32> bits = recordBits(file, records);
+    for (int copy = 1; copy <= 2; ++copy) {
+        bool all = true;
+        for (int r = 1; r <= records && all; ++r)
+            all = bits[size_t(r - 1)] == bitsOf(value(copy, r));
+        if (all)
+            return copy;
+    }
+    return 0;
+}
+
 } // namespace
 
 // The same sessions on a sound folder.
@@ -651,6 +907,10 @@ void TestBadFiles::failingFolder()
         QVERIFY(QDir(folder).mkdir(names));
     } else if (failure == QLatin1String("write fails")) {
         writeSoundFolder(folder);
+        // Mirelda's start-up writes back what it read, which writes nothing: an empty
+        // coefficient gives its walk something to store.
+        if (prog == QLatin1String("Mirelda"))
+            dir.write(names, keisuuToStore());
         // The file system takes no file larger than this, so the rewrite fails part way.
         before = [] {
             std::signal(SIGXFSZ, SIG_IGN);
@@ -737,6 +997,10 @@ void TestBadFiles::specialFile()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(lines[1], path);
+    const QString what = kind == QLatin1String("FIFO") ? QStringLiteral("a FIFO")
+                       : kind == QLatin1String("socket") ? QStringLiteral("a socket")
+                                                          : QStringLiteral("a device");
+    QCOMPARE(lines[2], QStringLiteral("Not a regular file (%1)").arg(what));
     const int slept = report.value(QStringLiteral("sleptms")).toInt();
     QVERIFY2(slept < 1000, qPrintable(QStringLiteral("message after %1 ms, %2 ms of them asleep")
                                           .arg(report.value(QStringLiteral("messagems")))
@@ -761,7 +1025,8 @@ void TestBadFiles::linkedFile_data()
 }
 
 // A data file shared with another folder through a link: the save lands in the one file
-// both names reach, and the link stays a link.
+// both names reach, and the link stays a link. Through a symbolic link the file it names
+// is replaced in its own folder (nothing left beside it), with the same owner and mode.
 void TestBadFiles::linkedFile()
 {
     QFETCH(QString, prog);
@@ -779,6 +1044,7 @@ void TestBadFiles::linkedFile()
         QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(shared).constData()) == 0);
     }
     const QByteArray linkBefore = entryState(path);
+    const struct stat was = statOf(shared);
     const auto before = snapshot(dir.path());
     // Held open, the shared file's node cannot be freed and its number given to a new file.
     QFile held(shared);
@@ -787,12 +1053,25 @@ void TestBadFiles::linkedFile()
     ChildReport report;
     const int code = runChild(p.session, report);
     checkSession(p, before, report, code);
-    QCOMPARE(entryState(path), linkBefore);
+    const QByteArray now = snapshot(dir.path())[p.writes];
     struct stat st {};
     QVERIFY(::fstat(held.handle(), &st) == 0);
-    QCOMPARE(st.st_nlink, nlink_t(symbolic ? 1 : 2));
-    QCOMPARE(statOf(path).st_ino, st.st_ino);
-    QCOMPARE(held.readAll(), snapshot(dir.path())[p.writes]);
+    // data's entry box writes one row into a file that holds more: that is written in place.
+    if (symbolic && now != before[p.writes] && p.name != QLatin1String("data")) {
+        QCOMPARE(QFile::symLinkTarget(path), shared);
+        QCOMPARE(st.st_nlink, nlink_t(0));
+        QVERIFY(statOf(path).st_ino != st.st_ino);
+        QCOMPARE(held.readAll(), before[p.writes]);
+        QCOMPARE(statOf(shared).st_mode, was.st_mode);
+        QCOMPARE(statOf(shared).st_uid, was.st_uid);
+    } else {
+        // A hard link, a row, or nothing to write: the same node, written in place.
+        QCOMPARE(entryState(path), linkBefore);
+        QCOMPARE(st.st_nlink, nlink_t(symbolic ? 1 : 2));
+        QCOMPARE(statOf(path).st_ino, st.st_ino);
+        QCOMPARE(held.readAll(), now);
+    }
+    QCOMPARE(QDir(other.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{p.writes});
 }
 
 void TestBadFiles::otherOwner_data()
@@ -927,6 +1206,488 @@ void TestBadFiles::leftover()
     ChildReport report;
     const int code = runChild(p.session, report);
     checkSession(p, before, report, code, {stray});
+}
+
+void TestBadFiles::sizeLimit_data()
+{
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<bool>("missing"); // the file the program writes
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Mirelda KEISUU.Text new") << "Mirelda" << true << 300 << true;
+    // Its start-up writes back what it read: nothing to write, nothing in the way.
+    QTest::newRow("Mirelda KEISUU.Text as it is") << "Mirelda" << false << 300 << false;
+    QTest::newRow("race Taijiyuu.Text new") << "race" << true << 1024 << true;
+    QTest::newRow("race Taijiyuu.Text existing") << "race" << false << 1024 << true;
+    QTest::newRow("Sorvane SN.Text new") << "Sorvane" << true << 200 << true;
+    QTest::newRow("Sorvane SN.Text existing") << "Sorvane" << false << 200 << true;
+    QTest::newRow("data Nouriyoku.Text new") << "data" << true << 300 << true;
+}
+
+// A size limit on the files the program may write, below what its save needs: the one
+// message, the file as it was, no temporary file left, rather than a program killed.
+void TestBadFiles::sizeLimit()
+{
+    QFETCH(QString, prog);
+    QFETCH(bool, missing);
+    QFETCH(int, limit);
+    QFETCH(bool, refused);
+    const Program& p = program(prog);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    if (missing)
+        QFile::remove(dir.file(p.writes));
+    const auto before = snapshot(dir.path());
+    ChildReport report;
+    const int code = runChild(p.session, report, [limit] {
+        const rlimit l{rlim_t(limit), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &l);
+    });
+    if (refused)
+        checkRefused(p, before, report, code, EFBIG);
+    else
+        checkSession(p, before, report, code);
+}
+
+namespace {
+
+enum class Kept { Acl, UserAttribute };
+
+// Gives the file the attribute; empty when done, else why the file system would not.
+QString setAttribute(const QString& path, Kept kind)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray attr = kind == Kept::Acl ? QByteArray("system.posix_acl_access") : QByteArray("user.mirelda.note");
+    const QByteArray value = kind == Kept::Acl ? aclOwnerAnd(65534) : QByteArray("kept across saves");
+    if (::setxattr(name.constData(), attr.constData(), value.constData(), size_t(value.size()), 0) == 0)
+        return {};
+    return QString::fromLatin1(attr) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+void TestBadFiles::keptAttributes_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<int>("kind");
+    for (const QString& prog : {QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"),
+                                dataSort().name}) {
+        if (shard.keeps())
+            QTest::newRow(qPrintable(prog + QStringLiteral(" ACL"))) << prog << int(Kept::Acl);
+        if (shard.keeps())
+            QTest::newRow(qPrintable(prog + QStringLiteral(" user attribute"))) << prog << int(Kept::UserAttribute);
+    }
+}
+
+// A file of mode 600 that an ACL opens to one more user, or one that carries an extended
+// attribute: after root's save owner, group, mode and attributes are as before, and the
+// user of the ACL can still save.
+void TestBadFiles::keptAttributes()
+{
+    QFETCH(QString, prog);
+    QFETCH(int, kind);
+    const Program& p = programOrSort(prog);
+    testsupport::DataDir dir;
+    std::unique_ptr<Mounted> mount;
+    writeFolderToSave(dir, p);
+    const QString path = dir.file(p.writes);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+    if (const QString why = setAttribute(path, Kept(kind)); !why.isEmpty()) {
+        // Not on this file system: on a tmpfs of its own, where the machine lets one be made.
+        QString cannot;
+        mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
+        if (!mount)
+            QSKIP(qPrintable(QStringLiteral("the data folder's file system holds no %1, and %2").arg(why, cannot)));
+        writeFolderToSave(dir, p);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        if (const QString still = setAttribute(path, Kept(kind)); !still.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("neither the data folder's file system nor a tmpfs holds ") + still));
+    }
+    const struct stat was = statOf(path);
+    const auto attributes = attributesOf(path);
+    QVERIFY(!attributes.isEmpty());
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report);
+    checkSaved(p, before, report, code);
+    if (QTest::currentTestFailed())
+        return;
+    const struct stat now = statOf(path);
+    QCOMPARE(now.st_uid, was.st_uid);
+    QCOMPARE(now.st_gid, was.st_gid);
+    QCOMPARE(now.st_mode, was.st_mode);
+    QCOMPARE(attributesOf(path), attributes);
+    if (Kept(kind) != Kept::Acl || ::geteuid() != 0)
+        return;
+
+    // The user the ACL names saves next, in a folder that only root may add files to.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    writeFolderToSave(dir, p);
+    ChildReport second;
+    const int secondCode = runChild(p.session, second, [] {
+        if (!actAsPlainUser())
+            ::_exit(98);
+    });
+    QVERIFY2(secondCode == 0, qPrintable(QStringLiteral("ended with %1: ").arg(secondCode) + second.lines().join(u'\n')));
+    QVERIFY2(second.value(QStringLiteral("message")).isEmpty(), qPrintable(second.value(QStringLiteral("message"))));
+    QCOMPARE(statOf(path).st_mode, was.st_mode);
+    QCOMPARE(attributesOf(path), attributes);
+}
+
+void TestBadFiles::writeProtected_data()
+{
+    QTest::addColumn<QString>("prog");
+    for (const QString& prog : {QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"),
+                                dataSort().name})
+        QTest::newRow(qPrintable(prog)) << prog;
+}
+
+// The user's own file of mode 444 in a folder the user may write: the save that would
+// change it ends with the message, whichever way it would have written, and the file stays.
+void TestBadFiles::writeProtected()
+{
+    QFETCH(QString, prog);
+    if (::geteuid() != 0)
+        QSKIP("the files can be given to another user only by root");
+    const Program& p = programOrSort(prog);
+    testsupport::DataDir dir;
+    writeFolderToSave(dir, p);
+    const QStringList names = QDir(dir.path()).entryList(QDir::Files) << QStringLiteral(".");
+    for (const QString& name : names)
+        QVERIFY(::chown(QFile::encodeName(dir.file(name)).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.file(p.writes)).constData(), 0444) == 0);
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report, [] {
+        if (!actAsPlainUser())
+            ::_exit(98);
+    });
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    checkRefused(p, before, report, code, EACCES);
+    QCOMPARE(statOf(dir.file(p.writes)).st_mode & 07777, mode_t(0444));
+}
+
+void TestBadFiles::fullDisk_data()
+{
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("grows"); // the program whose save then needs more room
+    Shard shard;
+    const QStringList same{QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"), dataSort().name};
+    const QStringList grow{QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"),
+                           QStringLiteral("data")};
+    for (int i = 0; i < same.size(); ++i)
+        if (shard.keeps())
+            QTest::newRow(qPrintable(grow[i])) << same[i] << grow[i];
+}
+
+// A file system full to the last byte: Mirelda starts (it changes no value), a save that
+// keeps its file's size goes through, and one that needs more room ends with the message
+// and leaves the file as it was.
+void TestBadFiles::fullDisk()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, grows);
+    const Program& p = programOrSort(prog);
+    testsupport::DataDir dir;
+    QString why;
+    const auto mount = Mounted::tmpfs(dir.path(), "size=64k,mode=0700", why);
+    if (!mount)
+        QSKIP(qPrintable(why));
+    writeSoundFolder(dir.path());
+    if (p.name == dataSort().name)
+        dir.write(p.writes, unsortedRacers());
+    QVERIFY(fill(dir.path()));
+    auto before = snapshot(dir.path());
+    ChildReport report;
+    int code = runChild(p.session, report);
+    checkSaved(p, before, report, code);
+    if (QTest::currentTestFailed())
+        return;
+
+    const Program& g = program(grows);
+    QVERIFY(QFile::remove(dir.file(QStringLiteral("filler"))));
+    if (g.name == QLatin1String("Mirelda"))
+        QVERIFY(QFile::remove(dir.file(g.writes)));
+    else
+        dir.write(g.writes, *spoilt(fileInfo(g.writes), Shape::Short));
+    QVERIFY(fill(dir.path()));
+    before = snapshot(dir.path());
+    ChildReport grown;
+    code = runChild(g.session, grown);
+    checkRefused(g, before, grown, code, ENOSPC);
+}
+
+namespace {
+
+// A table two copies save, each its own values in every record: what a copy's save does
+// and the bytes of the records it leaves.
+struct SavedTable {
+    int records;
+    std::function<void(int copy)> save;
+    std::function<QByteArray(int copy)> image;
+};
+
+SavedTable savedTable(const QString& file)
+{
+    auto singles = [](int records, int scale) {
+        return [records, scale](int copy) {
+            QByteArray b;
+            for (int r = 1; r <= records; ++r)
+                b += recordfile::singleRecord(float(copy * scale + r));
+            return b;
+        };
+    };
+    if (file == QLatin1String("Touban.Text"))
+        return {78, [](int copy) { tables::writeCardTable(tables::ToubanFile, cardsOf(copy)); }, singles(78, 1000)};
+    if (file == QLatin1String("KEISUU.Text"))
+        return {20,
+                [](int copy) {
+                    tables::KeisuuTable t;
+                    for (int slot = 1; slot <= tables::KeisuuSlots; ++slot)
+                        t.v[size_t(slot)] = float(copy * 1000 + slot);
+                    tables::writeKeisuu(tables::KeisuuFile, t);
+                },
+                singles(20, 1000)};
+    if (file == QLatin1String("Nouriyoku.Text"))
+        return {490,
+                [](int copy) {
+                    tables::NouriyokuTable t;
+                    for (int row = 1; row <= tables::NouriyokuRows; ++row)
+                        for (int f = 1; f <= tables::NouriyokuFields; ++f)
+                            t.at(row, f) = float(copy * 10000 + tables::nouriyokuRecord(row, f));
+                    data::WriteTable(t);
+                },
+                singles(490, 10000)};
+    const char* orders[] = {"", "123456", "654321"};
+    return {13,
+            [orders](int copy) {
+                tables::SnTable t;
+                for (int race = 1; race <= tables::Races; ++race)
+                    t.v[size_t(race)] = orders[copy];
+                tables::writeSnTable(tables::SNFile, t);
+            },
+            [orders](int copy) {
+                QByteArray b;
+                for (int race = 1; race <= tables::Races; ++race)
+                    b += QByteArray(orders[copy]) + QByteArray(14, '\0');
+                return b;
+            }};
+}
+
+} // namespace
+
+void TestBadFiles::twoSavers_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"Touban.Text", "KEISUU.Text", "Nouriyoku.Text", "SN.Text"})
+        if (shard.keeps())
+            QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+// Two copies of a program saving the same file over and over at the same time: neither
+// sees a message, every save leaves one copy's table whole, and no temporary file stays.
+void TestBadFiles::twoSavers()
+{
+    QFETCH(QString, file);
+    constexpr int Rounds = 20, Saves = 25;
+    testsupport::DataDir dir;
+    const SavedTable table = savedTable(file);
+    int won[3] = {0, 0, 0};
+    for (int round = 0; round < Rounds; ++round) {
+        dir.write(file, soundBytes(file));
+        int go[2];
+        QVERIFY(::pipe(go) == 0);
+        pid_t copies[2];
+        for (int copy = 1; copy <= 2; ++copy)
+            copies[copy - 1] = startChild([&, copy] {
+                ::close(go[1]);
+                char c;
+                if (::read(go[0], &c, 1) != 0)
+                    return 2;
+                for (int i = 0; i < Saves; ++i)
+                    table.save(copy);
+                return 0;
+            });
+        ::close(go[0]);
+        ::close(go[1]); // both start now
+        int status[2];
+        for (int copy = 0; copy < 2; ++copy)
+            status[copy] = reap(copies[copy], 60000);
+        for (int copy = 0; copy < 2; ++copy)
+            QVERIFY2(WIFEXITED(status[copy]) && WEXITSTATUS(status[copy]) == 0,
+                     qPrintable(QStringLiteral("round %1, copy %2: status %3").arg(round).arg(copy + 1).arg(status[copy])));
+        const QByteArray after = dir.bytes(file);
+        const int whole = after == table.image(1) ? 1 : after == table.image(2) ? 2 : 0;
+        QVERIFY2(whole != 0, qPrintable(QStringLiteral("round %1: not one copy's table whole").arg(round)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{file});
+        ++won[whole];
+    }
+    qInfo("%s: %d rounds of two copies saving %d times each: no message, every table whole; the first copy's "
+          "table last %d times, the second's %d times",
+          qPrintable(file), Rounds, Saves, won[1], won[2]);
+}
+
+void TestBadFiles::politeSignal_data()
+{
+    Shard shard;
+    QTest::addColumn<int>("sig");
+    QTest::addColumn<bool>("hardLink"); // else the file holds bytes past the table
+    QTest::addColumn<int>("rounds");
+    auto add = [&](const char* name, int sig, bool hardLink, int rounds) {
+        if (shard.keeps())
+            QTest::newRow(name) << sig << hardLink << rounds;
+    };
+    add("SIGTERM, bytes past the table", SIGTERM, false, 600);
+    add("SIGINT, bytes past the table", SIGINT, false, 300);
+    add("SIGHUP, a hard link", SIGHUP, true, 300);
+    add("SIGTERM, a hard link", SIGTERM, true, 300);
+}
+
+// The whole racer table written in place over and over (the file holds bytes past it, or
+// has a second name), on a tmpfs, where a write of several pages is cut between pages most
+// readily, and a signal that ends a program politely (SIGTERM as a log-out sends it,
+// SIGINT, SIGHUP) at a random moment: the program ends by the signal, and the file always
+// holds one table whole, never a mixture.
+void TestBadFiles::politeSignal()
+{
+    QFETCH(int, sig);
+    QFETCH(bool, hardLink);
+    QFETCH(int, rounds);
+    testsupport::DataDir dir;
+    std::unique_ptr<QTemporaryDir> shm;
+    std::unique_ptr<Mounted> mount;
+    struct statfs fs {};
+    if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC) {
+        shm = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/badfiles-XXXXXX"));
+        QVERIFY(shm->isValid());
+        qputenv("MIRELDA_DATA_DIR", QFile::encodeName(shm->path()));
+    } else {
+        QString why;
+        mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", why);
+        if (!mount)
+            QSKIP(qPrintable(QStringLiteral("/dev/shm is no tmpfs, and ") + why));
+    }
+    const QString folder = qEnvironmentVariable("MIRELDA_DATA_DIR");
+    const QString name = QStringLiteral("Nouriyoku.Text");
+    const int records = tables::NouriyokuRows * tables::NouriyokuFields;
+    auto value = [](int copy, int record) { return float(copy * 10000 + record); };
+    auto table = [&](int copy) {
+        tables::NouriyokuTable t;
+        for (int row = 1; row <= tables::NouriyokuRows; ++row)
+            for (int f = 1; f <= tables::NouriyokuFields; ++f)
+                t.at(row, f) = value(copy, tables::nouriyokuRecord(row, f));
+        return t;
+    };
+    const QByteArray past = hardLink ? QByteArray() : QByteArray("written by another program");
+    QByteArray start;
+    for (int r = 1; r <= records; ++r)
+        start += recordfile::singleRecord(value(1, r));
+    QFile file(folder + u'/' + name);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(start + past) == start.size() + past.size());
+    file.close();
+    if (hardLink)
+        QVERIFY(::link(QFile::encodeName(file.fileName()).constData(),
+                       QFile::encodeName(file.fileName() + QStringLiteral(".shared")).constData())
+                == 0);
+    QRandomGenerator rng(23);
+    int ended = 0, held[3] = {0, 0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t pid = startChild([&] {
+            ::close(ready[0]);
+            const tables::NouriyokuTable one = table(1), two = table(2);
+            for (int i = 0;; ++i) {
+                data::WriteTable(i % 2 ? one : two);
+                if (i == 0) {
+                    (void)!::write(ready[1], "r", 1);
+                    ::close(ready[1]);
+                }
+            }
+            return 0;
+        });
+        ::close(ready[1]);
+        char c;
+        QVERIFY(::read(ready[0], &c, 1) == 1);
+        ::close(ready[0]);
+        ::usleep(rng.bounded(3000));
+        ::kill(pid, sig);
+        const int status = reap(pid, 60000);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            ++ended;
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        file.close();
+        const int whole = wholeCopy(after, records, value);
+        ++held[whole];
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == sig,
+                 qPrintable(QStringLiteral("round %1: status %2").arg(round).arg(status)));
+        QVERIFY2(whole != 0, qPrintable(QStringLiteral("round %1: a mixture of both tables").arg(round)));
+        QCOMPARE(after.mid(records * 20), past);
+    }
+    qInfo("%d times %s during whole-table writes in place on a tmpfs: %d ended the program, the file held the "
+          "first table %d times, the second %d times, a mixture %d times",
+          rounds, strsignal(sig), ended, held[1], held[2], held[0]);
+}
+
+void TestBadFiles::heldLock_data()
+{
+    QTest::addColumn<bool>("released");
+    QTest::newRow("released meanwhile") << true;
+    QTest::newRow("never released") << false;
+}
+
+// A save of a file that another save holds: it waits, and saves once the other is done; a
+// save that is never done makes it give up after a while with the message, the file as it
+// was.
+void TestBadFiles::heldLock()
+{
+    QFETCH(bool, released);
+    testsupport::DataDir dir;
+    const QString name = QStringLiteral("Touban.Text");
+    dir.write(name, soundBytes(name));
+    const SavedTable table = savedTable(name);
+    QFile held(dir.file(name));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QVERIFY(::flock(held.handle(), LOCK_EX) == 0);
+    int done[2];
+    QVERIFY(::pipe(done) == 0);
+    const pid_t pid = startChild([&] {
+        ::close(done[0]);
+        ::dup2(done[1], 2); // the message
+        table.save(1);
+        return 0;
+    });
+    ::close(done[1]);
+    bool waited = true;
+    if (released) {
+        ::usleep(200000);
+        int early = 0;
+        waited = ::waitpid(pid, &early, WNOHANG) == 0;
+        ::flock(held.handle(), LOCK_UN);
+    }
+    const int status = waited ? reap(pid, 60000) : 0;
+    QVERIFY2(waited, "the save went on while another one held the file");
+    QByteArray message(4096, '\0');
+    message.truncate(std::max<ssize_t>(::read(done[0], message.data(), size_t(message.size())), 0));
+    ::close(done[0]);
+    QVERIFY2(WIFEXITED(status), qPrintable(QString::number(status)));
+    if (released) {
+        QVERIFY2(WEXITSTATUS(status) == 0, message.constData());
+        QCOMPARE(dir.bytes(name), table.image(1));
+    } else {
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QVERIFY2(message.contains(QFile::encodeName(dir.file(name)))
+                     && message.contains(QByteArray(std::strerror(EWOULDBLOCK))),
+                 message.constData());
+        QCOMPARE(dir.bytes(name), soundBytes(name));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
 }
 
 int main(int argc, char** argv)
