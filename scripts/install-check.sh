@@ -17,6 +17,11 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 fail() { echo "install check: $*" >&2; exit 1; }
 reader=$prefix/libexec/mirelda/mirelda-notes-reader
 [ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
+printer=$prefix/libexec/mirelda/mirelda-print
+[ -x "$printer" ] || fail "Mirelda's print program is not installed at $printer"
+# It starts from there: with no print system to ask, it says there is no printer.
+out=$(CUPS_SERVER=$tmp/no-scheduler.sock timeout 20 "$printer" Mirelda </dev/null 2>&1) && [ "$out" = noprinter ] \
+  || fail "$printer does not run from the install: $out"
 entries=("$prefix"/share/applications/*.desktop)
 [ ${#entries[@]} -eq 4 ] && [ -e "${entries[0]}" ] || fail "expected 4 desktop entries, found: ${entries[*]}"
 for entry in "${entries[@]}"; do
