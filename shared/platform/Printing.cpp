@@ -159,6 +159,7 @@ private:
 
     void ended()
     {
+        readLines(); // what came with the end
         if (!m_concluded)
             tell(withPrinter(QStringLiteral("印刷のプログラムが途中で終わりました。")));
         deleteLater();

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace mirelda;
 
 namespace {
@@ -261,6 +263,7 @@ private slots:
     void failuresAreToldOnTheRestoredBoard();
     void aPrintSystemThatNeverAnswers_data();
     void aPrintSystemThatNeverAnswers();
+    void aPrintProgramThatCrashes();
 
 private:
     void showBoard();
@@ -546,6 +549,44 @@ void TestPrintSystem::aPrintSystemThatNeverAnswers()
     QCOMPARE(hooks.messages, QStringList{message});
     // Each request of the print program has 4 s; the board gives up on a silent one after 12.
     QVERIFY2(took < 12000, qPrintable(QString::number(took)));
+    qDeleteAll(held);
+}
+
+// The print program dies in the middle of its talk with the print system (as it would where
+// the print system's library crashes): the board is not touched, and the print is told as
+// not printed.
+void TestPrintSystem::aPrintProgramThatCrashes()
+{
+    QLocalServer mute;
+    QVERIFY(mute.listen(scheduler->path("mute2.sock")));
+    qint64 heard = 0;
+    QList<QLocalSocket*> held;
+    connect(&mute, &QLocalServer::newConnection, this, [&] {
+        while (QLocalSocket* c = mute.nextPendingConnection()) {
+            held << c;
+            connect(c, &QLocalSocket::readyRead, this, [&heard, c] { heard += c->readAll().size(); });
+        }
+    });
+    qputenv("CUPS_SERVER", mute.fullServerName().toUtf8());
+    const BoardLook before = boardLook();
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 10000);
+    // The print program among this process's children, by its name.
+    int killed = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(mirelda-print)") && after.value(1).toLongLong() == QCoreApplication::applicationPid())
+            killed += ::kill(pid.toInt(), SIGSEGV) == 0;
+    }
+    QCOMPARE(killed, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 5000);
+    QTest::qWait(300);
+    QCOMPARE(hooks.messages, QStringList{"プリンターが見つかりません。印刷できませんでした。印刷のプログラムが途中で終わりました。"});
+    QCOMPARE(boardLook(), before);
     qDeleteAll(held);
 }
 
