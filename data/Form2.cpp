@@ -33,6 +33,7 @@ Form2::Form2() : RacerRowBox(BoxWindow::Entry, QStringLiteral("Input Box"), 8775
     for (int n = 1; n <= 6; ++n)
         Text[size_t(n)] = addBox(this, BoxLefts[n], 840, 855, 450, 15.75);
     Text[6]->setFiltered(false);
+    Text[1]->fitDigits(4); // registration numbers
     for (int n = 0; n <= 6; ++n)
         box(n)->setBackColor(LightCyan);
     Text7->setBackColor(LightCyan);

@@ -48,6 +48,7 @@ Form3::Form3() : RacerRowBox(BoxWindow::Correction, QStringLiteral("TEISEI"), 80
     for (int n = 1; n <= 6; ++n)
         Text[size_t(n)] = addBox(this, Lefts[n], 840, 855, 450, 15.75);
     Text[6]->setFiltered(false);
+    Text[1]->fitDigits(4); // registration numbers
     allBoxes(LightCyan);
 
     Label10 = centred(addLabel(this, QStringLiteral("済み"), 1320, 1440, 855, 375, Red, 0x0000FFFF, 14.25));

@@ -151,6 +151,9 @@ CardForm::CardForm(CardKind kind) : m_kind(kind)
 
     row = new platform::SixBoxRow(rowRules(s), this);
     row->placeBoxes(s.boxLefts, 840, s.boxWidth, 540);
+    if (kind == CardKind::Touban)
+        for (int boat = 1; boat <= 6; ++boat)
+            row->box(boat)->fitDigits(4); // registration numbers
     row->addPeer(Text0);
     row->store = [this](int boat, const QString& text) { return storeBoat(boat, text); };
     row->changed = [this](int boat) { boatChanged(boat); };

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a built tree (default build/) into temporary prefixes and checks what a desktop
-# gets: the four commands under the suite's names and Mirelda's notes reader, which start
-# from there on an empty data folder; a valid desktop entry for each, whose Exec line, read
-# by the desktop entry rules, names its command; the icon the entries name; and the uninstall
+# gets: the four commands under the suite's names, Mirelda's notes reader and print
+# program, which start from there on an empty data folder; a valid desktop entry for each,
+# whose Exec line, read by the desktop entry rules, names its command; the icon the entries name; and the uninstall
 # script, which removes every installed file and nothing else. One prefix has a blank in its
 # name, as "$HOME/my apps" has; the other every character that Exec must quote or escape.
 set -euo pipefail
@@ -115,6 +115,11 @@ check_prefix() {
   cmake --install "$build" --prefix "$prefix" >/dev/null
   local reader=$prefix/libexec/mirelda/mirelda-notes-reader
   [ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
+  local printer=$prefix/libexec/mirelda/mirelda-print
+  [ -x "$printer" ] || fail "Mirelda's print program is not installed at $printer"
+  # It starts from there: with no print system to ask, it says there is no printer.
+  out=$(CUPS_SERVER=$tmp/no-scheduler.sock timeout 20 "$printer" Mirelda </dev/null 2>&1) && [ "$out" = noprinter ] ||
+    fail "$printer does not run from the install: $out"
   [ "$(cd "$prefix/bin" && LC_ALL=C ls | tr '\n' ' ')" = "${commands[*]} " ] ||
     fail "bin/ holds [$(ls "$prefix/bin" | tr '\n' ' ')], not the commands ${commands[*]}"
   local entries=("$prefix"/share/applications/*.desktop)

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -339,6 +340,30 @@ void TextBox::setForeColor(quint32 bgr) { platform::setForeColor(this, bgr); }
 void TextBox::setFontSpec(const QString& family, double points, bool bold)
 {
     setFont(vbFont(family, points, bold));
+}
+
+void TextBox::fitDigits(int digits)
+{
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+    // The line edit keeps two pixels inside its contents on each side. A text that leaves
+    // no pixel for the cursor there is scrolled to show the cursor, and its first glyph
+    // goes under the frame.
+    const int room = contents.width() - 4 - textMargins().left() - textMargins().right();
+    QFont f = font();
+    for (int stretch = 100; stretch > 50; --stretch) {
+        f.setStretch(stretch);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        // Each digit on a whole pixel, so that the same digit looks the same in every place.
+        qreal advance = 0;
+        for (char d = '0'; d <= '9'; ++d)
+            advance = std::max(advance, QFontMetricsF(f).horizontalAdvance(QChar::fromLatin1(d)));
+        f.setLetterSpacing(QFont::AbsoluteSpacing, std::ceil(advance) - advance);
+        if (digits * int(std::ceil(advance)) + 1 <= room)
+            break;
+    }
+    setFont(f);
 }
 
 void TextBox::keyPressEvent(QKeyEvent* e)

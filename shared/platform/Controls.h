@@ -109,6 +109,11 @@ public:
     void setForeColor(quint32 bgr);
     quint32 backColor() const { return m_back; }
     void setFontSpec(const QString& family, double points, bool bold = false);
+    // Narrows the box's font just enough that any number of `digits` digits shows whole
+    // inside the frame, each digit as wide as the others. The substitute fonts have wider
+    // digits than the ones the layouts were drawn with; a number too wide for the box is
+    // scrolled, its first digit under the frame. Call once the box has its size and font.
+    void fitDigits(int digits);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,28 +1,30 @@
 #include "Printing.h"
 
+#include <printjob/PrintProtocol.h>
+
+#include <QBuffer>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QProcess>
 #include <QStringList>
-#include <QTemporaryFile>
-#include <QThread>
-
-#include <cups/cups.h>
-
-#include <memory>
+#include <QTimer>
 
 namespace platform {
 
 namespace {
 
-// The longest the print system is asked about a job; a job still on its way then is left
-// to it, unreported.
-constexpr int JobWaitMs = 5000;
-constexpr unsigned long PollMs = 100;
-// The longest one request to the print system may take.
-constexpr int RequestMs = 3000;
+// Until the print system holds the job, the print program says something at least this
+// often (each of its requests has a shorter bound); a program silent longer hangs itself.
+constexpr int StepLimitMs = 12000;
+
+QString noPrinter() { return QStringLiteral("プリンターが見つかりません。印刷できませんでした。"); }
+QString noAnswer() { return QStringLiteral("印刷システムが応答しません。"); }
 
 QString onPrinter(const QString& printer, const QString& error)
 {
@@ -34,192 +36,208 @@ QString notPrinted(const QString& printer, const QString& reason)
     return onPrinter(printer, QStringLiteral("印刷できませんでした。%1").arg(reason));
 }
 
-int giveUp(http_t*, void*) { return 0; }
-
-struct Connection {
-    http_t* http = nullptr;
-    ~Connection()
-    {
-        if (http)
-            httpClose(http);
-    }
-};
-
-struct Response {
-    ipp_t* ipp = nullptr;
-    ~Response() { ippDelete(ipp); }
-    explicit operator bool() const { return ipp && ippGetStatusCode(ipp) <= IPP_STATUS_OK_EVENTS_COMPLETE; }
-
-    int state(const char* name) const
-    {
-        ipp_attribute_t* a = ippFindAttribute(ipp, name, IPP_TAG_ENUM);
-        return a ? ippGetInteger(a, 0) : 0;
-    }
-    // The texts of an attribute, the keyword "none" left out.
-    QString texts(const char* name) const
-    {
-        ipp_attribute_t* a = ippFindAttribute(ipp, name, IPP_TAG_ZERO);
-        QStringList out;
-        for (int i = 0; a && i < ippGetCount(a); ++i) {
-            const QString t = QString::fromUtf8(ippGetString(a, i, nullptr)).trimmed();
-            if (!t.isEmpty() && t != QLatin1String("none"))
-                out << t;
-        }
-        return out.join(QStringLiteral(", "));
-    }
-};
-
-// The state of a job or a printer by its name, with its state reasons.
-QString reasonOf(const Response& r, const char* reasons, const char* stateName, int state)
+bool runnable(const QString& path)
 {
-    const QString name = QString::fromUtf8(ippEnumString(stateName, state));
-    const QString why = r.texts(reasons);
-    return why.isEmpty() ? name : QStringLiteral("%1 (%2)").arg(name, why);
+    const QFileInfo f(path);
+    return f.isFile() && f.isExecutable();
 }
 
-Response ask(http_t* http, ipp_op_t op, const char* uriName, const QByteArray& resource,
-             std::initializer_list<const char*> names)
-{
-    ipp_t* request = ippNewRequest(op);
-    char uri[HTTP_MAX_URI];
-    httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), resource.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uri);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(names.size()), nullptr,
-                  names.begin());
-    return Response{cupsDoRequest(http, request, "/")};
-}
-
-// Hands the PDF to the print system's queue and follows the job for a few seconds. The
-// answer is empty when the job printed or is still on its way, else why it did not print.
-QString submitAndFollow(const QString& printer, const QString& title, const QByteArray& pdf)
-{
-    // A CUPS printer may be an instance, "queue/instance"; the job goes to the queue.
-    const QByteArray queue = printer.section(u'/', 0, 0).toUtf8();
-    const QByteArray name = title.toUtf8();
-    Connection c;
-    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, RequestMs, nullptr);
-    if (!c.http)
-        return notPrinted(printer, QString::fromUtf8(cupsLastErrorString()));
-    httpSetTimeout(c.http, RequestMs / 1000.0, giveUp, nullptr);
-
-    const int job = cupsCreateJob(c.http, queue.constData(), name.constData(), 0, nullptr);
-    if (job <= 0)
-        return notPrinted(printer, QString::fromUtf8(cupsLastErrorString()));
-    if (cupsStartDocument(c.http, queue.constData(), job, name.constData(), CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE
-        || cupsWriteRequestData(c.http, pdf.constData(), size_t(pdf.size())) != HTTP_STATUS_CONTINUE
-        || cupsFinishDocument(c.http, queue.constData()) != IPP_STATUS_OK)
-        return notPrinted(printer, QString::fromUtf8(cupsLastErrorString()));
-
-    const QByteArray jobResource = "/jobs/" + QByteArray::number(job);
-    const QByteArray printerResource = "/printers/" + queue;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const Response j = ask(c.http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobResource,
-                               {"job-state", "job-state-reasons", "job-printer-state-message"});
-        const int state = j ? j.state("job-state") : 0;
-        if (state == IPP_JSTATE_COMPLETED)
-            return {};
-        const Response p = ask(c.http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerResource,
-                               {"printer-state", "printer-state-reasons", "printer-state-message"});
-        const int printerState = p ? p.state("printer-state") : 0;
-        const bool ended = state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED;
-        const bool stopped = state == IPP_JSTATE_STOPPED || printerState == IPP_PSTATE_STOPPED;
-        if (ended || stopped) {
-            // Told that it did not print, the user prints again: a job held by a stop must
-            // not come out later as well, once the printer or the job is started again.
-            if (!ended)
-                cupsCancelJob2(c.http, queue.constData(), job, 0);
-            QString reason = j.texts("job-printer-state-message");
-            if (reason.isEmpty())
-                reason = p.texts("printer-state-message");
-            if (reason.isEmpty())
-                reason = printerState == IPP_PSTATE_STOPPED
-                             ? reasonOf(p, "printer-state-reasons", "printer-state", printerState)
-                             : reasonOf(j, "job-state-reasons", "job-state", state);
-            return notPrinted(printer, reason);
-        }
-        if (clock.elapsed() >= JobWaitMs)
-            return {};
-        QThread::msleep(PollMs);
+// One print: the print program, the page it is given and what it says of the job. Lives
+// until the program has ended; tells at most one failure.
+class PrintJob : public QObject {
+public:
+    PrintJob(const QString& program, const QString& printer, const QImage& image, const PrintOutcome& outcome)
+        : QObject(QCoreApplication::instance()), m_printer(printer), m_image(image), m_outcome(outcome)
+    {
+        m_title = QCoreApplication::applicationName();
+        m_program.setProgram(program);
+        m_program.setArguments(printer.isEmpty() ? QStringList{m_title} : QStringList{m_title, printer});
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(&m_program, &QProcess::readyReadStandardOutput, this, &PrintJob::readLines);
+        connect(&m_program, &QProcess::finished, this, &PrintJob::ended);
+        connect(&m_program, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart) {
+                tell(withPrinter(QStringLiteral("印刷のプログラムを起動できません（%1）。").arg(m_program.errorString())));
+                deleteLater();
+            }
+        });
+        m_watchdog.setSingleShot(true);
+        m_watchdog.setInterval(StepLimitMs);
+        connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            tell(withPrinter(noAnswer()));
+            m_program.kill();
+        });
     }
+
+    void start()
+    {
+        m_watchdog.start();
+        m_program.start(QIODevice::ReadWrite);
+    }
+
+private:
+    // A failure for the printer, or for no printer while none is known yet.
+    QString withPrinter(const QString& reason) const
+    {
+        return m_printer.isEmpty() ? noPrinter() + reason : notPrinted(m_printer, reason);
+    }
+
+    void tell(const QString& error)
+    {
+        if (m_told)
+            return;
+        m_told = true;
+        m_watchdog.stop();
+        if (m_outcome)
+            m_outcome(error);
+    }
+
+    void readLines()
+    {
+        m_pending += m_program.readAllStandardOutput();
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            const QString line = QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+            heard(line);
+        }
+    }
+
+    void heard(const QString& line)
+    {
+        const QString word = line.section(u' ', 0, 0);
+        const QString rest = line.section(u' ', 1);
+        if (!m_handedOver && !m_told)
+            m_watchdog.start();
+        if (word == QLatin1String(printjob::Printer)) {
+            m_printer = rest;
+        } else if (word == QLatin1String(printjob::Page)) {
+            givePage(rest.split(u' '));
+        } else if (word == QLatin1String(printjob::Job)) {
+            m_handedOver = true;
+            m_watchdog.stop();
+        } else if (word == QLatin1String(printjob::Printed)) {
+            m_concluded = true;
+        } else if (word == QLatin1String(printjob::Failed)) {
+            m_concluded = true;
+            tell(notPrinted(m_printer, rest));
+        } else if (word == QLatin1String(printjob::NoPrinter)) {
+            m_concluded = true;
+            tell(noPrinter());
+        } else if (word == QLatin1String(printjob::NoAnswer)) {
+            m_concluded = true;
+            tell(withPrinter(noAnswer()));
+        }
+    }
+
+    // Draws the window's image on the printer's paper and hands the PDF to the program.
+    void givePage(const QStringList& numbers)
+    {
+        double v[6] = {};
+        for (int i = 0; i < 6; ++i)
+            v[i] = numbers.value(i).toDouble() / 100.0; // millimetres
+        QByteArray pdf;
+        {
+            QBuffer out(&pdf);
+            out.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&out);
+            writer.setResolution(1200);
+            writer.setTitle(m_title);
+            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(v[0], v[1]), QPageSize::Millimeter),
+                                             QPageLayout::Portrait, QMarginsF(v[2], v[3], v[4], v[5]),
+                                             QPageLayout::Millimeter));
+            const PrintResult r = printImage(writer, m_image);
+            if (!r.ok) {
+                tell(onPrinter(m_printer, r.error));
+                pdf.clear();
+            }
+        }
+        m_image = QImage();
+        // An empty input tells the program that no page comes.
+        m_program.write(pdf);
+        m_program.closeWriteChannel();
+    }
+
+    void ended()
+    {
+        readLines(); // what came with the end
+        if (!m_concluded)
+            tell(withPrinter(QStringLiteral("印刷のプログラムが途中で終わりました。")));
+        deleteLater();
+    }
+
+    QProcess m_program;
+    QString m_printer;
+    QString m_title;
+    QImage m_image;
+    PrintOutcome m_outcome;
+    QByteArray m_pending; // output not yet a whole line
+    QTimer m_watchdog;
+    bool m_handedOver = false; // the print system holds the job
+    bool m_concluded = false;  // the program has said its last word
+    bool m_told = false;
+};
+
+PrintResult startJob(const QString& printer, const QImage& image, const PrintOutcome& outcome)
+{
+    if (image.isNull())
+        return {false, QStringLiteral("印刷する画面がありません。")};
+    const QString program = printProgram();
+    if (program.isEmpty())
+        return {false, QStringLiteral("印刷のプログラム「%1」が見つかりません。印刷できませんでした。")
+                           .arg(QLatin1String(printjob::ProgramName))};
+    (new PrintJob(program, printer, image, outcome))->start();
+    return {true, {}};
 }
 
 } // namespace
 
-PrintResult printImage(QPrinter& printer, const QImage& image)
+PrintResult printImage(QPagedPaintDevice& page, const QImage& image)
 {
     if (image.isNull())
         return {false, QStringLiteral("印刷する画面がありません。")};
     QPainter painter;
-    if (!painter.begin(&printer))
+    if (!painter.begin(&page))
         return {false, QStringLiteral("プリンターを開けませんでした。")};
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const double dots = double(printer.resolution()) / 96.0;
+    // The painter starts at the printable area, which the device's size is.
+    const QRectF area(0, 0, page.width(), page.height());
+    const double dots = double(page.logicalDpiX()) / 96.0;
     double scale = dots;
-    if (image.width() * scale > page.width())
-        scale = page.width() / image.width();
-    if (image.height() * scale > page.height())
-        scale = page.height() / image.height();
-    // pageRect is relative to the paper; the painter starts at the printable area already.
+    if (image.width() * scale > area.width())
+        scale = area.width() / image.width();
+    if (image.height() * scale > area.height())
+        scale = area.height() / image.height();
     painter.drawImage(QRectF(0, 0, image.width() * scale, image.height() * scale), image);
-    const bool ended = painter.end();
-    if (!ended || printer.printerState() == QPrinter::Error)
+    if (!painter.end())
         return {false, QStringLiteral("印刷に失敗しました。")};
     return {true, {}};
 }
 
-PrintResult printImageOn(const QPrinterInfo& info, const QImage& image, const PrintOutcome& outcome)
+PrintResult printImageOn(const QString& printer, const QImage& image, const PrintOutcome& outcome)
 {
-    if (info.isNull())
-        return {false, QStringLiteral("プリンターが見つかりません。印刷できませんでした。")};
-    const QString name = info.printerName();
-    QPrinter native(info, QPrinter::HighResolution);
-    if (!native.isValid())
-        return {false, QStringLiteral("プリンター「%1」を使えません。印刷できませんでした。").arg(name)};
-
-    // The page is drawn into a PDF on the printer's paper and handed to the print system
-    // here, so that what becomes of the job can be asked afterwards.
-    QTemporaryFile file;
-    if (!file.open())
-        return {false, onPrinter(name, QStringLiteral("印刷に失敗しました。"))};
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file.fileName());
-    pdf.setPageLayout(native.pageLayout());
-    const QString title = QCoreApplication::applicationName();
-    pdf.setDocName(title);
-    PrintResult r = printImage(pdf, image);
-    if (!r.ok) {
-        r.error = onPrinter(name, r.error);
-        return r;
-    }
-    const QByteArray bytes = file.readAll();
-
-    // Submitting and following the job wait on the print system: a thread of its own does
-    // it, and the answer comes back to this one.
-    auto answer = std::make_shared<QString>();
-    QThread* worker = QThread::create([=] { *answer = submitAndFollow(name, title, bytes); });
-    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(), [worker, answer, outcome] {
-        worker->deleteLater();
-        if (!answer->isEmpty() && outcome)
-            outcome(*answer);
-    });
-    worker->start();
-    return {true, {}};
+    if (printer.isEmpty())
+        return {false, noPrinter()};
+    return startJob(printer, image, outcome);
 }
 
 PrintResult printImageOnDefaultPrinter(const QImage& image, const PrintOutcome& outcome)
 {
-    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull()) {
-        // A print system may know printers without naming one the default.
-        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        if (!all.isEmpty())
-            printer = all.first();
+    return startJob({}, image, outcome);
+}
+
+QString printProgram()
+{
+    const QString name = QLatin1String(printjob::ProgramName);
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        candidates << dir + u'/' + name << dir + QStringLiteral("/../libexec/mirelda/") + name;
     }
-    return printImageOn(printer, image, outcome);
+    // Tests and the benchmark run from other folders of the same build.
+    candidates << QStringLiteral(MIRELDA_PRINT_PROGRAM_BUILD_PATH);
+    for (const QString& c : candidates)
+        if (runnable(c))
+            return QFileInfo(c).canonicalFilePath();
+    return {};
 }
 
 } // namespace platform

@@ -1,5 +1,9 @@
-// Printing the image of a window: on the default printer, or into a printer the caller set up
-// (a PDF file, for instance). Failures come back as a reason, never as a silent success.
+// Printing the image of a window: on the default printer, or onto a page the caller set up (a
+// PDF file, for instance). Failures come back as a reason, never as a silent success.
+//
+// The print system is never asked in this process: the print program (mirelda-print) finds
+// the printer, takes the page and follows the job, and this process only listens to it, so
+// that a print system that does not answer, or crashes, cannot hold a window.
 #pragma once
 
 #include <QImage>
@@ -7,8 +11,7 @@
 
 #include <functional>
 
-class QPrinter;
-class QPrinterInfo;
+class QPagedPaintDevice;
 
 namespace platform {
 
@@ -19,15 +22,20 @@ struct PrintResult {
 
 // The image at the screen's size (96 dots an inch) from the top left of the printable area,
 // made smaller only where it would not fit on the page.
-PrintResult printImage(QPrinter& printer, const QImage& image);
-// Told, in the thread that printed, once the print system has refused a job, the printer has
-// stopped or the job was aborted or cancelled: the printer and the print system's reason. A job
-// that printed, or is still on its way after a few seconds, tells nothing.
+PrintResult printImage(QPagedPaintDevice& page, const QImage& image);
+// Told on this thread, whenever it comes, once the job cannot print: the print system did
+// not answer or knows no printer, it refused the job, the printer stopped or holds the job,
+// or the job was aborted or cancelled. The printer and the print system's reason. A job
+// that prints tells nothing.
 using PrintOutcome = std::function<void(const QString& error)>;
-// On the given printer; a null printer means there is none. The result tells what failed
-// before the job was handed over; the job is handed over and followed without waiting.
-PrintResult printImageOn(const QPrinterInfo& printer, const QImage& image, const PrintOutcome& outcome = {});
+// On the named printer ("queue" or "queue/instance"); an empty name means there is none. The
+// result tells only what failed at once; everything else comes through `outcome`.
+PrintResult printImageOn(const QString& printer, const QImage& image, const PrintOutcome& outcome = {});
 // On the system's default printer, or the first one it knows when none is the default.
 PrintResult printImageOnDefaultPrinter(const QImage& image, const PrintOutcome& outcome = {});
+
+// Where the print program is: beside the running program, in ../libexec/mirelda/ from it once
+// installed, else the one of this build; empty when there is none.
+QString printProgram();
 
 } // namespace platform

@@ -636,11 +636,14 @@ void TestBoard::printFailures()
     if (target == 2 && !QPrinterInfo::availablePrinters().isEmpty())
         QSKIP("a printer is installed here");
     if (target == 0)
-        boardForm()->printTarget = [](const QImage& image) { return platform::printImageOn(QPrinterInfo(), image); };
+        boardForm()->printTarget = [](const QImage& image) { return platform::printImageOn(QString(), image); };
     else if (target == 1)
         boardForm()->printTarget = [](const QImage&) { return platform::PrintResult{false, "用紙がありません。"}; };
-    else
-        boardForm()->printTarget = [](const QImage& image) { return platform::printImageOnDefaultPrinter(image); };
+    else // as the board prints: the verdict comes when the print system gives it
+        boardForm()->printTarget = [](const QImage& image) {
+            return platform::printImageOnDefaultPrinter(
+                image, [](const QString& error) { platform::showMessage(platform::MessageKind::Warning, error); });
+        };
     boardForm()->LoadAndShow();
     Form3* f = boardForm();
     // The board stands as before the print while the message is up.
@@ -654,6 +657,9 @@ void TestBoard::printFailures()
     };
     const QPointF boat1 = f->Main[0]->pos();
     testsupport::click(small ? f->Command6 : f->Command5);
+    // The default printer is looked for by the print program, which answers later.
+    if (target == 2)
+        QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 15000);
     hooks.onMessage = nullptr;
     QCOMPARE(hooks.messages, QStringList{message});
     QCOMPARE(buttonsAtMessage.size(), 11);

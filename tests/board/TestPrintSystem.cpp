@@ -1,8 +1,13 @@
 // The board's two PRINT buttons against a real print system: a scheduler of the test's own,
 // in a temporary folder, whose queues write PDF files there. A queue that prints, one that
-// refuses jobs, a stopped one, one whose jobs are aborted, and no printer at all.
+// refuses jobs, a stopped one, one whose jobs are aborted at once or only after some
+// seconds, one that holds its jobs for a retry, no printer at all, and a print system that
+// takes the request and never answers. Meanwhile the process holds nothing of the print
+// system itself.
 #include <TestSupport.h>
+#include <Form1.h>
 #include <Form3.h>
+#include <Form40.h>
 #include <Screens.h>
 #include <State.h>
 #include <platform/Runtime.h>
@@ -10,14 +15,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QMap>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cups/cups.h>
+#include <csignal>
 
 using namespace mirelda;
 
@@ -83,13 +89,25 @@ public:
                                                 | QFileDevice::ReadGroup | QFileDevice::ExeGroup
                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther);
         const QDir d(m_dir.path());
-        for (const char* sub : {"root", "spool", "spool/tmp", "cache", "state", "log", "out"})
+        for (const char* sub : {"root", "spool", "spool/tmp", "cache", "state", "log", "out", "bin/backend"})
             d.mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(path("out"), QFileDevice::Permissions(0x7777));
+        // The system's filters and helpers, and a backend of the test's own: "failing:/S"
+        // takes the job, fails after S seconds and says why.
+        for (const char* sub : {"filter", "cgi-bin", "daemon", "monitor", "notifier", "driver"})
+            QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(sub),
+                        path("bin") + u'/' + QString::fromLatin1(sub));
+        write("bin/backend/failing", "#!/bin/sh\n"
+                                     "[ $# -eq 0 ] && { echo 'direct failing \"Unknown\" \"Failing printer\"'; exit 0; }\n"
+                                     "cat >/dev/null\n"
+                                     "sleep \"${DEVICE_URI#failing:/}\"\n"
+                                     "echo 'ERROR: paper jam' >&2\n"
+                                     "exit 1\n");
+        QFile::setPermissions(path("bin/backend/failing"), QFileDevice::Permissions(0x7755));
         write("cups-files.conf", QStringLiteral("ServerRoot %1/root\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
                                                 "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
                                                 "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
-                                                "FileDevice Yes\nSandboxing Relaxed\n")
+                                                "ServerBin %1/bin\nFileDevice Yes\nSandboxing Relaxed\n")
                                      .arg(m_dir.path())
                                      .toUtf8());
         write("cupsd.conf", QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\n"
@@ -123,8 +141,11 @@ public:
     // A queue whose device writes the PDF into the file `device`, through the filters of `ppd`.
     bool addQueue(const QString& queue, const QString& device, const char* ppd = "pdf.ppd", const QStringList& more = {})
     {
-        return tool("lpadmin",
-                    QStringList{"-p", queue, "-E", "-v", QStringLiteral("file://") + device, "-P", path(ppd)} + more);
+        return addQueueOn(queue, QStringLiteral("file://") + device, ppd, more);
+    }
+    bool addQueueOn(const QString& queue, const QString& uri, const char* ppd = "pdf.ppd", const QStringList& more = {})
+    {
+        return tool("lpadmin", QStringList{"-p", queue, "-E", "-v", uri, "-P", path(ppd)} + more);
     }
     bool tool(const char* name, const QStringList& args)
     {
@@ -209,6 +230,23 @@ BoardLook boardLook()
     return {shownButtons(), boardForm()->Text5->pos(), boardForm()->Main[0]->pos()};
 }
 
+// The print system's libraries (libcups, the TLS library it pulls, Qt's CUPS plugin) that
+// this process has mapped.
+QStringList printSystemLibraries()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/proc/self/maps unreadable")};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString name = QFileInfo(QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1))).fileName();
+        if ((name.startsWith(QLatin1String("libcups")) || name.startsWith(QLatin1String("libgnutls")))
+            && !found.contains(name))
+            found << name;
+    }
+    return found;
+}
+
 } // namespace
 
 class TestPrintSystem : public QObject {
@@ -218,13 +256,20 @@ private slots:
     void init();
     void cleanup();
 
+    void nothingOfThePrintSystemInTheProcess();
     void printsOnTheDefaultQueue_data();
     void printsOnTheDefaultQueue();
     void failuresAreToldOnTheRestoredBoard_data();
     void failuresAreToldOnTheRestoredBoard();
+    void aPrintSystemThatNeverAnswers_data();
+    void aPrintSystemThatNeverAnswers();
+    void aPrintProgramThatCrashes();
 
 private:
+    void showBoard();
     void clickPrint(bool small);
+    // Until the queue's file has the page and the queue is empty.
+    bool printedOn(const QString& queue);
 
     std::unique_ptr<Scheduler> scheduler;
     QString skipReason;
@@ -243,7 +288,6 @@ void TestPrintSystem::initTestCase()
     }
     // This process and the print tools it starts talk to the private scheduler only.
     qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
-    cupsSetServer(scheduler->socket().toUtf8().constData());
     const QString out = scheduler->path("out");
     QVERIFY2(scheduler->addQueue("good", scheduler->outFile("good")), qPrintable(scheduler->lastOutput()));
     QVERIFY2(scheduler->addQueue("refusing", scheduler->outFile("refusing")), qPrintable(scheduler->lastOutput()));
@@ -257,12 +301,27 @@ void TestPrintSystem::initTestCase()
     QVERIFY2(scheduler->addQueue("failing", scheduler->outFile("failing"), "failing.ppd",
                                  {"-o", "printer-error-policy=abort-job"}),
              qPrintable(scheduler->lastOutput()));
+    // Its backend fails only after some seconds, and the job is aborted then.
+    QVERIFY2(scheduler->addQueueOn("late", "failing:/6", "pdf.ppd", {"-o", "printer-error-policy=abort-job"}),
+             qPrintable(scheduler->lastOutput()));
+    // Its backend fails at once, and the scheduler holds the job to try it again later.
+    QVERIFY2(scheduler->addQueueOn("retry", "failing:/0", "pdf.ppd", {"-o", "printer-error-policy=retry-job"}),
+             qPrintable(scheduler->lastOutput()));
 }
 
 void TestPrintSystem::init()
 {
+    hooks.messages.clear();
+    // Its first part needs no scheduler, and it shows the board itself after the start-up.
+    if (QByteArray(QTest::currentTestFunction()) == "nothingOfThePrintSystemInTheProcess")
+        return;
     if (!skipReason.isEmpty())
         QSKIP(qPrintable(skipReason));
+    showBoard();
+}
+
+void TestPrintSystem::showBoard()
+{
     slotOf<Form3>().unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state() = State{};
@@ -270,7 +329,6 @@ void TestPrintSystem::init()
     s.RaceNo = 3;
     s.KekkaPlain = {0, 50, 48, 45, 40, 38, 30, 0};
     s.SnList.v[3] = "123456";
-    hooks.messages.clear();
     windowImage = QImage();
     boatsAt.clear();
     // The board prints where it always does; the picture it gives is kept for the comparison.
@@ -289,7 +347,40 @@ void TestPrintSystem::init()
 void TestPrintSystem::cleanup()
 {
     hooks.onMessage = nullptr;
-    cupsSetServer(scheduler->socket().toUtf8().constData());
+    qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
+    qunsetenv("LPDEST");
+}
+
+bool TestPrintSystem::printedOn(const QString& queue)
+{
+    return QFileInfo(scheduler->outFile(queue)).size() > 0 && scheduler->tool("lpstat", {"-o", queue})
+           && scheduler->lastOutput().trimmed().isEmpty();
+}
+
+// Mirelda's start-up loads nothing of the print system, and a print leaves this process
+// without it too: the print program does that work.
+void TestPrintSystem::nothingOfThePrintSystemInTheProcess()
+{
+    {
+        // As Mirelda's main starts: the title window, which opens the venue screen.
+        testsupport::DataDir data;
+        Form1 title;
+        title.LoadAndShow();
+        platform::settle();
+        QVERIFY(slotOf<Form40>().loaded() && slotOf<Form40>().get()->isVisible());
+        QCOMPARE(printSystemLibraries(), QStringList());
+        slotOf<Form40>().unload();
+    }
+    if (!skipReason.isEmpty())
+        QSKIP(qPrintable(skipReason));
+    showBoard();
+    QCOMPARE(printSystemLibraries(), QStringList());
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "good"}));
+    QFile::remove(scheduler->outFile("good"));
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("good"), 15000);
+    QCOMPARE(hooks.messages, QStringList());
+    QCOMPARE(printSystemLibraries(), QStringList());
 }
 
 void TestPrintSystem::clickPrint(bool small)
@@ -323,9 +414,7 @@ void TestPrintSystem::printsOnTheDefaultQueue()
     QFile::remove(pdf);
     clickPrint(small);
     QVERIFY(!windowImage.isNull());
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0 && scheduler->tool("lpstat", {"-o", "good"})
-                                 && scheduler->lastOutput().trimmed().isEmpty(),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("good"), 15000);
     QTest::qWait(500); // time for a late verdict, had there been one
     QCOMPARE(hooks.messages, QStringList());
 
@@ -359,12 +448,15 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard_data()
     QTest::addColumn<QString>("queue");
     QTest::addColumn<bool>("small");
     QTest::addColumn<QString>("reason"); // the print system's own words, in part
-    QTest::newRow("refusing queue") << "refusing" << false << "not accepting jobs";
-    QTest::newRow("refusing queue, small layout") << "refusing" << true << "not accepting jobs";
-    QTest::newRow("stopped printer") << "stopped" << false << "out of paper";
-    QTest::newRow("job stopped, small layout") << "unwritable" << true << "processing-stopped";
-    QTest::newRow("job aborted") << "failing" << false << "Filter failed";
-    QTest::newRow("no printer") << "" << true << "";
+    QTest::addColumn<int>("notBeforeMs"); // the print system fails no sooner than this
+    QTest::newRow("refusing queue") << "refusing" << false << "not accepting jobs" << 0;
+    QTest::newRow("refusing queue, small layout") << "refusing" << true << "not accepting jobs" << 0;
+    QTest::newRow("stopped printer") << "stopped" << false << "out of paper" << 0;
+    QTest::newRow("job stopped, small layout") << "unwritable" << true << "processing-stopped" << 0;
+    QTest::newRow("job aborted") << "failing" << false << "Filter failed" << 0;
+    QTest::newRow("job aborted after 6 s") << "late" << false << "paper jam" << 6000;
+    QTest::newRow("job held for a retry, small layout") << "retry" << true << "paper jam" << 0;
+    QTest::newRow("no printer") << "" << true << "" << 0;
 }
 
 // One message, naming the printer and the print system's reason, while the board stands as
@@ -374,16 +466,20 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
     QFETCH(QString, queue);
     QFETCH(bool, small);
     QFETCH(QString, reason);
+    QFETCH(int, notBeforeMs);
     if (queue.isEmpty())
-        cupsSetServer(scheduler->path("nobody.sock").toUtf8().constData()); // no scheduler: no printer
+        qputenv("CUPS_SERVER", scheduler->path("nobody.sock").toUtf8()); // no scheduler: no printer
     else
         QVERIFY(scheduler->tool("lpadmin", {"-d", queue}));
     const BoardLook before = boardLook();
     QList<BoardLook> atMessage;
     hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
 
+    QElapsedTimer clock;
+    clock.start();
     clickPrint(small);
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
+    QVERIFY2(clock.elapsed() >= notBeforeMs, qPrintable(QString::number(clock.elapsed())));
     QTest::qWait(500);
     QCOMPARE(hooks.messages.size(), 1);
     const QString message = hooks.messages.first();
@@ -394,8 +490,8 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(QFileInfo(scheduler->outFile(queue)).size(), 0); // no page came out
         // Nothing of it is left waiting to come out later.
-        QVERIFY(scheduler->tool("lpstat", {"-o", queue}));
-        QCOMPARE(scheduler->lastOutput().trimmed(), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(scheduler->tool("lpstat", {"-o", queue}) && scheduler->lastOutput().trimmed().isEmpty(),
+                                 10000);
     }
     BoardLook restored = before;
     if (small)
@@ -403,6 +499,95 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
     QCOMPARE(atMessage.size(), 1);
     QCOMPARE(atMessage.first(), restored);
     QCOMPARE(boardLook(), restored);
+}
+
+void TestPrintSystem::aPrintSystemThatNeverAnswers_data()
+{
+    QTest::addColumn<QString>("userDefault"); // the printer the user's settings name, if any
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the default printer asked for")
+        << "" << "プリンターが見つかりません。印刷できませんでした。印刷システムが応答しません。";
+    QTest::newRow("the default printer named by the user")
+        << "good" << "プリンター「good」: 印刷できませんでした。印刷システムが応答しません。";
+}
+
+// A print system that takes the connection and the request and never answers: the board
+// goes on taking keys meanwhile, and the failure is told within the print's bound.
+void TestPrintSystem::aPrintSystemThatNeverAnswers()
+{
+    QFETCH(QString, userDefault);
+    QFETCH(QString, message);
+    QLocalServer mute;
+    QVERIFY(mute.listen(scheduler->path("mute.sock")));
+    QList<QLocalSocket*> held;
+    qint64 heard = 0;
+    connect(&mute, &QLocalServer::newConnection, this, [&] {
+        while (QLocalSocket* c = mute.nextPendingConnection()) {
+            held << c;
+            connect(c, &QLocalSocket::readyRead, this, [&heard, c] { heard += c->readAll().size(); });
+        }
+    });
+    qputenv("CUPS_SERVER", mute.fullServerName().toUtf8());
+    if (!userDefault.isEmpty())
+        qputenv("LPDEST", userDefault.toUtf8());
+    state().BoatSpeed = 50;
+
+    QElapsedTimer clock;
+    clock.start();
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 10000); // a request waits for its answer
+    QVERIFY(hooks.messages.isEmpty());
+    // Alt+S, "Start(&S)": the race runs and hides the button.
+    QVERIFY(!boardForm()->Command1->isHidden());
+    QTest::keyClick(boardForm(), Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(boardForm()->Command1->isHidden(), 5000);
+    QVERIFY(hooks.messages.isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
+    const qint64 took = clock.elapsed();
+    QTest::qWait(500);
+    QCOMPARE(hooks.messages, QStringList{message});
+    // Each request of the print program has 4 s; the board gives up on a silent one after 12.
+    QVERIFY2(took < 12000, qPrintable(QString::number(took)));
+    qDeleteAll(held);
+}
+
+// The print program dies in the middle of its talk with the print system (as it would where
+// the print system's library crashes): the board is not touched, and the print is told as
+// not printed.
+void TestPrintSystem::aPrintProgramThatCrashes()
+{
+    QLocalServer mute;
+    QVERIFY(mute.listen(scheduler->path("mute2.sock")));
+    qint64 heard = 0;
+    QList<QLocalSocket*> held;
+    connect(&mute, &QLocalServer::newConnection, this, [&] {
+        while (QLocalSocket* c = mute.nextPendingConnection()) {
+            held << c;
+            connect(c, &QLocalSocket::readyRead, this, [&heard, c] { heard += c->readAll().size(); });
+        }
+    });
+    qputenv("CUPS_SERVER", mute.fullServerName().toUtf8());
+    const BoardLook before = boardLook();
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 10000);
+    // The print program among this process's children, by its name.
+    int killed = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(mirelda-print)") && after.value(1).toLongLong() == QCoreApplication::applicationPid())
+            killed += ::kill(pid.toInt(), SIGSEGV) == 0;
+    }
+    QCOMPARE(killed, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 5000);
+    QTest::qWait(300);
+    QCOMPARE(hooks.messages, QStringList{"プリンターが見つかりません。印刷できませんでした。印刷のプログラムが途中で終わりました。"});
+    QCOMPARE(boardLook(), before);
+    qDeleteAll(held);
 }
 
 QTEST_MAIN(TestPrintSystem)
