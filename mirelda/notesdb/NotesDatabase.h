@@ -23,8 +23,11 @@ public:
 
     // Reads the table afresh. On failure the table is empty and error() says why.
     bool refresh();
+    // Lets the rows read before go, as refresh() does first.
+    void close();
     bool isOpen() const { return data_.has_value(); }
     QString error() const { return error_; }
+    ReadFault fault() const { return fault_; }
     const TableData *table() const { return data_ ? &*data_ : nullptr; }
 
     int rowCount() const;
@@ -52,6 +55,7 @@ private:
     QString keyColumn_;
     std::optional<TableData> data_;
     QString error_;
+    ReadFault fault_ = ReadFault::None;
     int current_ = -1;
     bool noMatch_ = false;
 };
