@@ -136,6 +136,11 @@ NotesGrid::NotesGrid(NotesTableModel* model, QWidget* parent) : QTableView(paren
 
 void NotesGrid::setNotice(const QString& text)
 {
+    // On the ground of the cells, over the rows it stands for.
+    QPalette ground = m_notice->palette();
+    ground.setColor(QPalette::Window, palette().color(QPalette::Base));
+    m_notice->setPalette(ground);
+    m_notice->setAutoFillBackground(true);
     m_notice->setText(text);
     m_notice->setGeometry(viewport()->rect());
     m_notice->setVisible(!text.isEmpty());

@@ -1,5 +1,6 @@
 #include "mirelda/notesdb/JetFormat.h"
 
+#include <QSet>
 #include <QtEndian>
 
 #include <cerrno>
@@ -627,7 +628,7 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
                 if (pointer == 0 && length > 0)
                     return fail(QStringLiteral("%1の置き場所が記録されていません").arg(where));
                 qint64 found = 0;
-                QList<quint32> visited;
+                QSet<quint32> visited;
                 while (pointer != 0) {
                     const quint32 to = pointer >> 8;
                     const int row = int(pointer & 0xFF);
@@ -637,7 +638,7 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
                     if (visited.contains(pointer))
                         return fail(QStringLiteral("%1の続きをたどると、ページ %2 の行 %3 に戻って輪になっています")
                                         .arg(where).arg(to).arg(row));
-                    visited.append(pointer);
+                    visited.insert(pointer);
                     const QByteArray target = to > 0 ? fetch(to) : QByteArray();
                     const QByteArray lval = target.size() == format.pageSize ? rowBytes(format, target, row) : QByteArray();
                     if (lval.isEmpty() || (chain && lval.size() < 4))

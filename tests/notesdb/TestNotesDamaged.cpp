@@ -106,6 +106,53 @@ QString fakeReader(const QTemporaryDir &dir, const QString &name, const QByteArr
     return path;
 }
 
+// Lets go, `heldMs` after it stopped, every stand-in reader that wrote its process number to
+// `pids` and stopped itself.
+class Waker {
+public:
+    Waker(QString pids, int heldMs) : pids_(std::move(pids)), heldMs_(heldMs), thread_([this] { run(); }) {}
+    ~Waker()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int woken() const { return woken_; }
+
+private:
+    void run()
+    {
+        using namespace std::chrono;
+        QSet<pid_t> done;
+        while (!stop_) {
+            std::this_thread::sleep_for(milliseconds(50));
+            QFile f(pids_);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const pid_t pid = pid_t(line.trimmed().toInt());
+                if (pid <= 0 || done.contains(pid))
+                    continue;
+                for (int waited = 0; waited < heldMs_ && !stop_; waited += 50)
+                    std::this_thread::sleep_for(milliseconds(50));
+                ::kill(pid, SIGCONT);
+                done.insert(pid);
+                ++woken_;
+            }
+        }
+    }
+    QString pids_;
+    int heldMs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> woken_{0};
+    std::thread thread_;
+};
+
+// A stand-in that stops itself until a Waker lets it go, then is the real reader.
+QByteArray stoppingReader(const QString &pids)
+{
+    return "echo $$ >> '" + pids.toUtf8() + "'\nkill -STOP $$\nexec '" + readerProgram().toUtf8() + "'";
+}
+
 } // namespace
 
 class TestNotesDamaged : public QObject {
@@ -255,38 +302,60 @@ private slots:
         QTemporaryDir dir;
         const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
         const QString pids = dir.filePath("pids");
-        const QString reader = readerProgram();
-        testing::setReaderProgram(fakeReader(dir, "reader",
-                                             "echo $$ >> '" + pids.toUtf8() + "'\nkill -STOP $$\nexec '" + reader.toUtf8() + "'"));
-        std::atomic<bool> stop{false};
-        std::thread waker([&] {
-            using namespace std::chrono;
-            // Every reader that stopped itself is let go six seconds after it did.
-            QSet<pid_t> woken;
-            while (!stop) {
-                std::this_thread::sleep_for(milliseconds(50));
-                QFile f(pids);
-                if (!f.open(QIODevice::ReadOnly))
-                    continue;
-                for (const QByteArray &line : f.readAll().split('\n')) {
-                    const pid_t pid = pid_t(line.trimmed().toInt());
-                    if (pid <= 0 || woken.contains(pid))
-                        continue;
-                    for (int i = 0; i < 120 && !stop; ++i)
-                        std::this_thread::sleep_for(milliseconds(50));
-                    ::kill(pid, SIGCONT);
-                    woken.insert(pid);
-                }
-            }
-        });
+        testing::setReaderProgram(fakeReader(dir, "reader", stoppingReader(pids)));
         NotesDatabase db(path);
-        const bool read = db.refresh();
-        stop = true;
-        waker.join();
+        bool read = false;
+        {
+            Waker waker(pids, 6000);
+            read = db.refresh();
+            QCOMPARE(waker.woken(), 1);
+        }
         QVERIFY2(read, qPrintable(db.error()));
         QCOMPARE(db.rowCount(), 6);
         QVERIFY(db.seek(4600));
         QCOMPARE(db.field("Namae"), Field(QStringLiteral("加藤　六")));
+    }
+
+    // The check after a write waits for its read, however long it is held up: a correct write
+    // stays. A read before the write that does not finish writes nothing.
+    void checkAfterAWriteWaitsForItsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        const QString pids = dir.filePath("pids");
+        const QString stopping = fakeReader(dir, "reader", stoppingReader(pids));
+        const ReadResult before = readTable(path, "Sensyu");
+        QVERIFY(before.table);
+        testing::forgetBackups();
+        UpdateResult r;
+        {
+            Waker waker(pids, 3000);
+            // Right after the write, a reader held for longer than the back-stop does the check.
+            mirelda::notesdb::testing::setAfterWriteHook([&](const QString &) {
+                testing::setReaderProgram(stopping);
+                testing::setBackStopMs(1000);
+            });
+            r = updateTextField(*before.table, before.table->rows[0], 2, Field(QStringLiteral("Ｍ Ｈ")));
+            mirelda::notesdb::testing::setAfterWriteHook({});
+            QCOMPARE(waker.woken(), 1);
+        }
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(r.table);
+        QCOMPARE(r.table->rows[0].fields[2], Field(QStringLiteral("Ｍ Ｈ")));
+        testing::setReaderProgram(QString());
+        testing::setBackStopMs(-1);
+        const ReadResult after = readTable(path, "Sensyu");
+        QVERIFY(after.table);
+        QCOMPARE(after.table->rows[0].fields[2], Field(QStringLiteral("Ｍ Ｈ")));
+
+        // The read before the write stopped by the back-stop: refused, the file as it was.
+        const QByteArray bytes = bytesOf(path);
+        testing::setReaderProgram(fakeReader(dir, "sleeper", "exec sleep 600"));
+        testing::setBackStopMs(500);
+        const UpdateResult refused = updateTextField(*after.table, after.table->rows[0], 2, Field(QStringLiteral("Ｓ")));
+        QCOMPARE(refused.status, UpdateStatus::Unfinished);
+        QVERIFY2(refused.message.contains("時間内に終わらない"), qPrintable(refused.message));
+        QCOMPARE(bytesOf(path), bytes);
     }
 
     // A damaged file is remembered by its state: the next read of the same file answers at once
