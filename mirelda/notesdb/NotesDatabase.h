@@ -23,8 +23,6 @@ public:
 
     // Reads the table afresh. On failure the table is empty and error() says why.
     bool refresh();
-    // Lets the rows read before go, as refresh() does first.
-    void close();
     bool isOpen() const { return data_.has_value(); }
     QString error() const { return error_; }
     ReadFault fault() const { return fault_; }
@@ -50,6 +48,9 @@ public:
     UpdateResult update(int row, int column, const Field &value);
 
 private:
+    // Lets the rows read before go, as refresh() does first.
+    void close();
+
     QString path_;
     QString tableName_;
     QString keyColumn_;

@@ -5,6 +5,7 @@
 // So that this test does not take the whole machine, it first keeps itself, the spinners and the
 // suites to two of the cores it may use (MIRELDA_BUSY_CORES=N for N cores, "all" for every one);
 // each spinner ends with the test, and after 15 minutes of work at the most.
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,5 +126,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotesBusy)
+int main(int argc, char **argv)
+{
+    // The suites take minutes among the spinners, a sanitizer build's the longest: this test
+    // and each suite get half an hour a test function.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
+    QCoreApplication app(argc, argv);
+    TestNotesBusy test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestNotesBusy.moc"
