@@ -197,8 +197,17 @@ void Form70::raceBoxKey(int& key)
 bool Form70::refreshData(bool* warned)
 {
     const int from = m_db->currentRow();
-    const bool ok = m_db->refresh();
+    // The rows read before go as the read starts, while the window goes on painting: the grid
+    // keeps its picture until it shows the rows read.
+    bool ok = false;
+    DBGrid1->setUpdatesEnabled(false);
+    {
+        BusyCursor busy;
+        ok = m_db->refresh();
+    }
     m_model->reload();
+    DBGrid1->setUpdatesEnabled(true);
+    DBGrid1->setNotice(ok ? QString() : m_db->error());
     if (ok && m_db->currentRow() >= 0)
         DBGrid1->setCurrentIndex(m_model->index(m_db->currentRow(), qMax(0, DBGrid1->currentIndex().column())));
     m_model->currentMoved(from);

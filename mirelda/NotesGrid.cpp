@@ -3,6 +3,7 @@
 #include <platform/Controls.h>
 #include <platform/Vb.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -94,7 +95,10 @@ bool NotesTableModel::setData(const QModelIndex& index, const QVariant& value, i
     // An editor closed without a change writes nothing, a NULL field included.
     if (text == old.value_or(QString()))
         return true;
-    const notesdb::UpdateResult r = m_db->update(index.row(), fieldColumn(index.column()), text);
+    const notesdb::UpdateResult r = [&] {
+        BusyCursor busy;
+        return m_db->update(index.row(), fieldColumn(index.column()), text);
+    }();
     if (!r.ok()) {
         if (onRefused)
             onRefused(r.message);
@@ -121,6 +125,46 @@ NotesGrid::NotesGrid(NotesTableModel* model, QWidget* parent) : QTableView(paren
     verticalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setFixedWidth(platform::twips(300));
+    m_notice = new QLabel(viewport());
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_notice->setMargin(platform::twips(60));
+    m_notice->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_notice->hide();
+}
+
+void NotesGrid::setNotice(const QString& text)
+{
+    // On the ground of the cells, over the rows it stands for.
+    QPalette ground = m_notice->palette();
+    ground.setColor(QPalette::Window, palette().color(QPalette::Base));
+    m_notice->setPalette(ground);
+    m_notice->setAutoFillBackground(true);
+    m_notice->setText(text);
+    m_notice->setGeometry(viewport()->rect());
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString NotesGrid::notice() const
+{
+    return m_notice->isVisibleTo(const_cast<NotesGrid*>(this)) ? m_notice->text() : QString();
+}
+
+void NotesGrid::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    m_notice->setGeometry(viewport()->rect());
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 bool NotesGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

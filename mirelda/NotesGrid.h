@@ -51,12 +51,28 @@ public:
     explicit NotesGrid(NotesTableModel* model, QWidget* parent = nullptr);
     NotesTableModel* notesModel() const { return m_model; }
 
+    // A text shown across the empty grid, saying why it holds no table; empty: none.
+    void setNotice(const QString& text);
+    QString notice() const;
+    QLabel* noticeLabel() const { return m_notice; }
+
 protected:
     // A read-only column opens no editor: a click shows why in a tooltip, typing says why in a message.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     NotesTableModel* m_model;
+    QLabel* m_notice;
+};
+
+// The wait cursor while the notes database is read or written; the window goes on painting.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 // The data control: its caption between the buttons that move to the first, previous, next

@@ -145,7 +145,8 @@ QString verify(const QString &path, const QByteArray &before, const jet::PageSet
     const auto stored = jet::findStoredRow(written, tableDefPage, row, &error);
     if (!stored || stored->bytes != newRow)
         return QStringLiteral("書いた行がたどれません");
-    ReadResult read = readTable(path, expected.name);
+    // A slow read is no sign of a bad write: the check waits for it.
+    ReadResult read = readTable(path, expected.name, ReadWait::ToTheEnd);
     if (!read.table)
         return read.error;
     if (read.table->rows != expected.rows)
@@ -320,7 +321,7 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     // The file as it is now: the row must still be the one the caller saw.
     ReadResult now = readTable(path, table.name);
     if (!now.table)
-        return refuse(UpdateStatus::Damaged, now.error);
+        return refuse(now.fault == ReadFault::Unfinished ? UpdateStatus::Unfinished : UpdateStatus::Damaged, now.error);
     const TableData &current = *now.table;
     if (const auto r = columnRefusal(current, column))
         return refuse(*r);

@@ -28,6 +28,7 @@ enum class UpdateStatus {
     WriteFailed,
     Restored,        // the check after writing failed; the file was put back
     RestoreFailed,   // the check failed and putting the file back failed too
+    Unfinished,      // the read before the write did not finish; nothing was written
 };
 
 struct UpdateResult {

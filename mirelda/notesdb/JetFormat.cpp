@@ -1,5 +1,6 @@
 #include "mirelda/notesdb/JetFormat.h"
 
+#include <QSet>
 #include <QtEndian>
 
 #include <cerrno>
@@ -155,18 +156,18 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
     const bool jet3 = format.version == 3;
     QByteArray buf = fetch(page);
     if (format.pageSize < 2048 || buf.size() != format.pageSize || quint8(buf[0]) != 0x02)
-        return fail(QStringLiteral("table definition page %1 is not one").arg(page));
+        return fail(QStringLiteral("表の定義（ページ %1）が見つかりません").arg(page));
     quint32 next = u32(buf, 4);
     for (int hops = 0; next != 0; ++hops) {
         QByteArray more = fetch(next);
         if (hops > 64 || more.size() != format.pageSize || quint8(more[0]) != 0x02)
-            return fail(QStringLiteral("table definition continues on a bad page %1").arg(next));
+            return fail(QStringLiteral("表の定義の続き（ページ %1）が見つかりません").arg(next));
         buf.append(more.mid(8));
         next = u32(more, 4);
     }
     // libmdb reads the definition by this length, across the pages it has.
     if (u32(buf, 8) > quint32(buf.size()))
-        return fail(QStringLiteral("table definition is longer than its pages"));
+        return fail(QStringLiteral("表の定義が途中で切れています"));
 
     TableDef def;
     def.page = page;
@@ -183,7 +184,7 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
     def.ownedPagesMap = c.dword();
     def.freePagesMap = c.dword();
     if (!c.ok || numColumns <= 0 || numColumns > 256 || realIndexes > 64)
-        return fail(QStringLiteral("table definition header is damaged"));
+        return fail(QStringLiteral("表の定義の頭の部分が壊れています"));
     c.pos = (jet3 ? 43 : 63) + qsizetype(realIndexes) * (jet3 ? 8 : 12);
 
     const int entrySize = jet3 ? 18 : 25;
@@ -235,10 +236,10 @@ std::optional<TableDef> readTableDef(const FileFormat &format, quint32 page, con
         c.skip(jet3 ? 9 : 22);
     }
     if (!c.ok)
-        return fail(QStringLiteral("table definition is cut short"));
+        return fail(QStringLiteral("表の定義が途中で切れています"));
     for (const ColumnDef &col : def.columns)
         if (col.number >= 256 || (!col.isFixed() && col.varIndex >= qMax(def.varColumns, 1)))
-            return fail(QStringLiteral("column %1 has an impossible position").arg(col.name));
+            return fail(QStringLiteral("列「%1」の定義が壊れています").arg(col.name));
     std::sort(def.columns.begin(), def.columns.end(),
               [](const ColumnDef &a, const ColumnDef &b) { return a.number < b.number; });
     return def;
@@ -277,30 +278,30 @@ std::optional<RowParts> parseRow(int version, const QByteArray &row, QString *wh
     const int word = jet3 ? 1 : 2; // size of the count and of each offset
     // A Jet 3 row of 256 bytes or more carries a jump table for its one-byte offsets.
     if (jet3 && len > 255)
-        return fail(QStringLiteral("row of %1 bytes uses a jump table").arg(len));
+        return fail(QStringLiteral("%1 バイトの行は、ここでは扱えない形で保存されています").arg(len));
     if (len < word * 3 + 1)
-        return fail(QStringLiteral("row is too short"));
+        return fail(QStringLiteral("行が短すぎます"));
     RowParts parts;
     parts.columnCount = jet3 ? quint8(row[0]) : u16(row, 0);
     const int maskSize = (parts.columnCount + 7) / 8;
     auto offsetAt = [&](qsizetype at) -> int { return jet3 ? quint8(row[at]) : u16(row, at); };
     const qsizetype varLenAt = len - maskSize - word;
     if (parts.columnCount == 0 || varLenAt < word)
-        return fail(QStringLiteral("row header is damaged"));
+        return fail(QStringLiteral("行の頭の部分が壊れています"));
     const int varCount = offsetAt(varLenAt);
     const qsizetype eodAt = varLenAt - qsizetype(varCount + 1) * word;
     if (eodAt < word)
-        return fail(QStringLiteral("row offset table is damaged"));
+        return fail(QStringLiteral("行の中の値の位置の表が壊れています"));
     const int eod = offsetAt(eodAt);
     if (eod != eodAt)
-        return fail(QStringLiteral("row has bytes between its data and its offsets"));
+        return fail(QStringLiteral("行の中の値の位置が合いません"));
     QList<int> starts;
     for (int i = 0; i < varCount; ++i)
         starts.append(offsetAt(varLenAt - qsizetype(i + 1) * word));
     starts.append(eod);
     for (int i = 0; i < varCount; ++i)
         if (starts[i] < word || starts[i] > starts[i + 1])
-            return fail(QStringLiteral("row offsets are out of order"));
+            return fail(QStringLiteral("行の中の値の位置の順が乱れています"));
     parts.head = row.left(starts.first());
     for (int i = 0; i < varCount; ++i)
         parts.varValues.append(row.mid(starts[i], starts[i + 1] - starts[i]));
@@ -344,14 +345,14 @@ std::optional<DataPage> readDataPage(const FileFormat &format, const QByteArray 
         return std::nullopt;
     };
     if (format.pageSize < 2048 || page.size() != format.pageSize || quint8(page[0]) != 0x01)
-        return fail(QStringLiteral("not a data page"));
+        return fail(QStringLiteral("データのページではありません"));
     DataPage dp;
     dp.freeSpace = u16(page, 2);
     dp.tableDefPage = u32(page, 4);
     const int rco = rowCountOffset(format.version);
     const int count = u16(page, rco);
     if (rco + 2 + 2 * count > format.pageSize)
-        return fail(QStringLiteral("row count is damaged"));
+        return fail(QStringLiteral("ページの行数が壊れています"));
     for (int i = 0; i < count; ++i)
         dp.offsets.append(u16(page, rco + 2 + 2 * i));
     return dp;
@@ -535,7 +536,7 @@ std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const Page
     const QByteArray page = mapPage > 0 && mapPage < pageCount ? fetch(mapPage) : QByteArray();
     const auto span = page.size() == format.pageSize ? rowSpan(format, page, mapRow) : std::nullopt;
     if (!span || span->second < 5)
-        return fail(QStringLiteral("usage map row %1 of page %2 is missing or lies outside its page").arg(mapRow).arg(mapPage));
+        return fail(QStringLiteral("表が使うページの一覧（ページ %1 の行 %2）が見つかりません").arg(mapPage).arg(mapRow));
     const QByteArray map = page.mid(span->first, span->second);
 
     QList<quint32> used;
@@ -551,7 +552,7 @@ std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const Page
                 }
         return true;
     };
-    const QString pastTheEnd = QStringLiteral("usage map on page %1 names pages past the end of the file").arg(mapPage);
+    const QString pastTheEnd = QStringLiteral("表が使うページの一覧（ページ %1）が、ファイルの終わりより先のページを挙げています。ファイルが途中で切れたようです").arg(mapPage);
     const quint8 type = quint8(map[0]);
     if (type == 0) {
         if (!take(map.mid(5), u32(map, 1)))
@@ -565,12 +566,12 @@ std::optional<QList<quint32>> usageMapPages(const FileFormat &format, const Page
                 continue;
             const QByteArray bitmap = bitmapPage < pageCount ? fetch(bitmapPage) : QByteArray();
             if (bitmap.size() != format.pageSize || quint8(bitmap[0]) != 0x05)
-                return fail(QStringLiteral("usage map on page %1 names a bitmap page %2 that is not one").arg(mapPage).arg(bitmapPage));
+                return fail(QStringLiteral("表が使うページの一覧（ページ %1）の続きのページ %2 が見つかりません").arg(mapPage).arg(bitmapPage));
             if (!take(bitmap.mid(4), (k / 4) * perPage))
                 return fail(pastTheEnd);
         }
     } else {
-        return fail(QStringLiteral("usage map on page %1 is of an unknown kind %2").arg(mapPage).arg(type));
+        return fail(QStringLiteral("表が使うページの一覧（ページ %1）の形式 %2 がわかりません").arg(mapPage).arg(type));
     }
     return used;
 }
@@ -581,7 +582,7 @@ std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPa
     const QByteArray def = tdefPage < pageCount ? fetch(tdefPage) : QByteArray();
     if (format.pageSize < 2048 || def.size() != format.pageSize || quint8(def[0]) != 0x02) {
         if (why)
-            *why = QStringLiteral("table definition page %1 is not one").arg(tdefPage);
+            *why = QStringLiteral("表の定義（ページ %1）が見つかりません").arg(tdefPage);
         return std::nullopt;
     }
     // Where TableDef::ownedPagesMap is read from, without trusting the rest of the definition.
@@ -595,11 +596,6 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
         if (why)
             *why = text;
         return false;
-    };
-    // Row `row` of page `page` exists and lies inside its page.
-    auto rowThere = [&](quint32 page, int row) -> QByteArray {
-        const QByteArray bytes = page > 0 && page < pageCount ? fetch(page) : QByteArray();
-        return bytes.size() == format.pageSize ? rowBytes(format, bytes, row) : QByteArray();
     };
     for (const quint32 page : pages) {
         const QByteArray bytes = fetch(page);
@@ -619,15 +615,39 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
                 const QByteArray &value = parts->varValues[col.varIndex];
                 if (value.size() < 12 || (u32(value, 0) & 0x80000000u))
                     continue; // empty, or kept inside the row
-                quint32 pointer = u32(value, 4);
+                // The value lies in one row elsewhere, or in a chain of rows each of which names
+                // the next in its first four bytes.
+                // The catalog's columns are named for the engine, not for the user.
+                constexpr quint32 CatalogPage = 2;
+                const QString where = def.page == CatalogPage
+                                          ? QStringLiteral("ファイルの中の表の一覧（ページ %1 の行 %2）にある長い値").arg(page).arg(slot)
+                                          : QStringLiteral("列「%1」のページ %2 の行 %3 にある長い値").arg(col.name).arg(page).arg(slot);
+                const qint64 length = u32(value, 0) & 0x3FFFFFFFu;
                 const bool chain = !(u32(value, 0) & 0x40000000u);
-                for (quint32 hops = 0; pointer != 0; ++hops) {
-                    const QByteArray lval = rowThere(pointer >> 8, int(pointer & 0xFF));
-                    if (lval.isEmpty() || hops >= pageCount)
-                        return fail(QStringLiteral("a long value of page %1 points to a missing row %2 of page %3")
-                                        .arg(page).arg(pointer & 0xFF).arg(pointer >> 8));
-                    pointer = chain && lval.size() >= 4 ? u32(lval, 0) : 0;
+                quint32 pointer = u32(value, 4);
+                if (pointer == 0 && length > 0)
+                    return fail(QStringLiteral("%1の置き場所が記録されていません").arg(where));
+                qint64 found = 0;
+                QSet<quint32> visited;
+                while (pointer != 0) {
+                    const quint32 to = pointer >> 8;
+                    const int row = int(pointer & 0xFF);
+                    if (to >= pageCount)
+                        return fail(QStringLiteral("%1が、ファイルの終わりより先のページ %2 を指しています。ファイルが途中で切れたようです")
+                                        .arg(where).arg(to));
+                    if (visited.contains(pointer))
+                        return fail(QStringLiteral("%1の続きをたどると、ページ %2 の行 %3 に戻って輪になっています")
+                                        .arg(where).arg(to).arg(row));
+                    visited.insert(pointer);
+                    const QByteArray target = to > 0 ? fetch(to) : QByteArray();
+                    const QByteArray lval = target.size() == format.pageSize ? rowBytes(format, target, row) : QByteArray();
+                    if (lval.isEmpty() || (chain && lval.size() < 4))
+                        return fail(QStringLiteral("%1の中身（ページ %2 の行 %3）がなくなっています").arg(where).arg(to).arg(row));
+                    found += chain ? lval.size() - 4 : lval.size();
+                    pointer = chain ? u32(lval, 0) : 0;
                 }
+                if (found < length)
+                    return fail(QStringLiteral("%1が %2 バイトのはずのところ、%3 バイトで途切れています").arg(where).arg(length).arg(found));
             }
         }
     }

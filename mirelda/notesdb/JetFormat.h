@@ -150,8 +150,9 @@ std::optional<QList<quint32>> usedPages(const FileFormat &format, quint32 tdefPa
                                         const PageFetch &fetch, QString *why);
 
 // Checks that every memo and OLE value that the rows of `def` on `pages` keep outside the row
-// points to a row that is there, a chain of pages followed at most `pageCount` steps; false,
-// with the reason, where one does not. Rows this parser does not take apart are left to libmdb.
+// lies whole in rows that are there: each row inside the file, on a data page, a chain of rows
+// never coming back to a row it passed, and as many bytes as the value's length; false, with
+// the reason, where one does not. Rows this parser does not take apart are left to libmdb.
 bool longValuesInside(const FileFormat &format, const TableDef &def, const QList<quint32> &pages, quint32 pageCount,
                       const PageFetch &fetch, QString *why);
 

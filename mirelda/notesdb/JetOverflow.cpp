@@ -294,7 +294,7 @@ std::optional<QMap<RowPointer, RowPointer>> overflowPointers(const FileFormat &f
     };
     const auto owned = usageMapPages(format, fetch, pageCount, table.ownedPagesMap);
     if (!owned)
-        return fail(QStringLiteral("the map of the table's pages cannot be read"));
+        return fail(QStringLiteral("表が使うページの一覧が読めません"));
     QMap<RowPointer, RowPointer> out;
     for (quint32 number : *owned) {
         const QByteArray page = fetch(number);
@@ -306,7 +306,7 @@ std::optional<QMap<RowPointer, RowPointer>> overflowPointers(const FileFormat &f
                 continue;
             const auto to = readOverflowPointer(rowBytes(format, page, slot));
             if (!to || out.contains(*to))
-                return fail(QStringLiteral("overflow pointer %1/%2 is damaged").arg(number).arg(slot));
+                return fail(QStringLiteral("ほかのページへ移した行の行き先（ページ %1 の行 %2）が壊れています").arg(number).arg(slot));
             out.insert(*to, RowPointer{number, slot});
         }
     }

@@ -78,7 +78,7 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     const qint64 size = file.size();
     file.close();
     if (size < 3 * format->pageSize || size % format->pageSize != 0)
-        return damagedFile(path, QStringLiteral("ファイルの長さ %1 バイトがページの倍数ではありません").arg(size));
+        return damagedFile(path, QStringLiteral("ファイルの長さ %1 バイトが半端です。コピーが途中で切れたようです").arg(size));
 
     // Jet 3 keeps no trustworthy code page in its header; this suite's files are Japanese.
     qputenv("MDB_JET3_CHARSET", "CP932");
@@ -87,7 +87,7 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     handles.mdb = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
     MdbHandle *mdb = handles.mdb;
     if (!mdb || mdb->fmt->pg_size != format->pageSize)
-        return damagedFile(path, QStringLiteral("libmdb が開けません"));
+        return damagedFile(path, QStringLiteral("ファイルの頭の部分が読めません"));
 
     // Pages through libmdb, which undoes the page encryption of protected files.
     const int pageSize = format->pageSize;
@@ -99,8 +99,8 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     };
     // libmdb follows a table's usage map, and the catalog's long values (the objects'
     // properties), to pages that are not there, and then reads past its own buffers or parses
-    // stale bytes for ever: the catalog's map and long values, then the table's map, are
-    // checked first.
+    // stale bytes for ever: the catalog's map and long values, then the table's map and long
+    // values, are checked first.
     QString why;
     constexpr quint32 CatalogPage = 2;
     const auto catalogPages = jet::usedPages(*format, CatalogPage, pageCount, fetch, &why);
@@ -110,7 +110,7 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     if (!catalog || !jet::longValuesInside(*format, *catalog, *catalogPages, pageCount, fetch, &why))
         return damagedFile(path, why);
     if (!mdb_read_catalog(mdb, MDB_TABLE))
-        return damagedFile(path, QStringLiteral("オブジェクトの一覧が読めません"));
+        return damagedFile(path, QStringLiteral("ファイルの中の表の一覧が読めません"));
 
     MdbCatalogEntry *entry = nullptr;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
@@ -129,10 +129,14 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     data.format = *format;
     data.encrypted = mdb->f->db_key != 0;
 
-    if (!jet::usedPages(*format, quint32(entry->table_pg), pageCount, fetch, &why))
+    const auto tablePages = jet::usedPages(*format, quint32(entry->table_pg), pageCount, fetch, &why);
+    if (!tablePages)
         return damagedFile(path, why);
     const auto def = jet::readTableDef(*format, quint32(entry->table_pg), fetch, &why);
     if (!def)
+        return damagedFile(path, why);
+    // libmdb gives a memo whose pages are gone as empty or cut, without a word.
+    if (!jet::longValuesInside(*format, *def, *tablePages, pageCount, fetch, &why))
         return damagedFile(path, why);
     data.definition = *def;
 

@@ -27,13 +27,20 @@ bool NotesDatabase::refresh()
 {
     // The rows read before are replaced whatever the read gives: let them go first, so that
     // two copies of a large table are never held at once.
-    data_.reset();
+    close();
     ReadResult r = readTable(path_, tableName_);
     data_ = std::move(r.table);
     error_ = r.error;
+    fault_ = r.fault;
     current_ = data_ && !data_->rows.isEmpty() ? 0 : -1;
     noMatch_ = false;
     return data_.has_value();
+}
+
+void NotesDatabase::close()
+{
+    data_.reset();
+    current_ = -1;
 }
 
 int NotesDatabase::rowCount() const

@@ -25,6 +25,7 @@ public:
     bool refresh();
     bool isOpen() const { return data_.has_value(); }
     QString error() const { return error_; }
+    ReadFault fault() const { return fault_; }
     const TableData *table() const { return data_ ? &*data_ : nullptr; }
 
     int rowCount() const;
@@ -47,11 +48,15 @@ public:
     UpdateResult update(int row, int column, const Field &value);
 
 private:
+    // Lets the rows read before go, as refresh() does first.
+    void close();
+
     QString path_;
     QString tableName_;
     QString keyColumn_;
     std::optional<TableData> data_;
     QString error_;
+    ReadFault fault_ = ReadFault::None;
     int current_ = -1;
     bool noMatch_ = false;
 };

@@ -85,14 +85,17 @@ std::optional<ReadRequest> readRequest()
 
 int main(int argc, char **argv)
 {
-    // A read that the notes layer can no longer stop ends by itself: with the program that
-    // started it, and after a minute of work at the most.
+    // A read ends by itself with the program that started it, and once it has used its
+    // processor time (SIGXCPU, then SIGKILL a second later): a damaged file that sends the
+    // read round in circles is known by the work it takes, whatever the load of the machine.
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         return 5;
-    const rlimit cpu{60, 60};
+    const rlimit cpu{ReaderCpuSeconds, ReaderCpuSeconds + 1};
     ::setrlimit(RLIMIT_CPU, &cpu);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
 
     std::optional<ReadRequest> request;
     if (argc == 3)

@@ -13,7 +13,7 @@ const QByteArray Magic = QByteArrayLiteral("MIRELDA-NOTES-READER 1\n");
 const QByteArray RequestMagic = QByteArrayLiteral("MIRELDA-NOTES-REQUEST 1\n");
 constexpr int MaxColumns = 256;
 
-enum Kind : char { Head = 'T', Column = 'C', Row = 'R', Failure = 'X', End = 'E' };
+enum Kind : char { Head = 'T', Column = 'C', Row = 'R', Failure = 'X', DamagedFailure = 'D', End = 'E' };
 
 struct Writer {
     QByteArray out;
@@ -172,12 +172,26 @@ QString shownName(const QString &path)
 
 ReadResult readFailure(const QString &text)
 {
-    return ReadResult{std::nullopt, text};
+    return ReadResult{std::nullopt, text, ReadFault::Failed};
 }
 
 ReadResult damagedFile(const QString &path, const QString &detail)
 {
-    return readFailure(QStringLiteral("データベース「%1」が壊れているため読めません（%2）。").arg(shownName(path), detail));
+    return ReadResult{std::nullopt,
+                      QStringLiteral("データベース「%1」が壊れているため読めません（%2）。"
+                                     "Access で修復するか、壊れる前の控えと入れ替えてください。")
+                          .arg(shownName(path), detail),
+                      ReadFault::Damaged};
+}
+
+ReadResult unfinishedRead(const QString &path, int seconds)
+{
+    return ReadResult{std::nullopt,
+                      QStringLiteral("データベース「%1」の読み取りが時間内に終わらないため、%2 秒で打ち切りました。"
+                                     "ファイルが壊れているとは限りません。パソコンが落ち着いてから Mirelda を起動し直してください。")
+                          .arg(shownName(path))
+                          .arg(seconds),
+                      ReadFault::Unfinished};
 }
 
 QByteArray encodeFrames(const ReadResult &result)
@@ -185,7 +199,7 @@ QByteArray encodeFrames(const ReadResult &result)
     Writer w;
     w.out = Magic;
     if (!result.table) {
-        w.record(Failure);
+        w.record(result.fault == ReadFault::Damaged ? DamagedFailure : Failure);
         w.field(Field(result.error));
         w.close();
         w.record(End);
@@ -246,7 +260,8 @@ std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why)
     };
     r.literal(Magic);
     auto kind = r.kind();
-    if (kind == Failure) {
+    if (kind == Failure || kind == DamagedFailure) {
+        result.fault = kind == DamagedFailure ? ReadFault::Damaged : ReadFault::Failed;
         result.error = r.requiredText();
         if (result.error.isEmpty())
             r.fail(QStringLiteral("a failure without its text"));

@@ -9,7 +9,8 @@ namespace mirelda::notesdb {
 // The stream: a first line naming the form and its version, then records of one kind letter,
 // length-prefixed fields ("5:abcde", "~" for NULL) and a line break, then the end record with
 // the number of rows. Either the table (its head, one record per column, one per row) or one
-// failure record with the text for the user.
+// failure record with the text for the user, of one kind letter for a damaged file and
+// another for every other failure.
 QByteArray encodeFrames(const ReadResult &result);
 // nullopt, with the reason, for anything but one complete, well-formed stream.
 std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why = nullptr);
@@ -26,6 +27,9 @@ std::optional<ReadRequest> decodeRequest(const QByteArray &bytes);
 
 QString shownName(const QString &path);
 ReadResult readFailure(const QString &text);
+// The damaged-file warning, with `detail` saying what is broken.
 ReadResult damagedFile(const QString &path, const QString &detail);
+// A read stopped by the back-stop after `seconds`.
+ReadResult unfinishedRead(const QString &path, int seconds);
 
 } // namespace mirelda::notesdb

@@ -29,14 +29,16 @@ inline const QString LongNote = [] {
     return all.join(u' ');
 }();
 
-// A data table over the damaged fixtures, which crashed or froze the notes read: column "file",
-// the fixture's name under damaged/.
+// A data table over the damaged fixtures, which crashed or froze the notes read or read as a
+// sound file with a note gone: column "file", the fixture's name under damaged/.
 inline void addDamagedFixtureRows()
 {
     QTest::addColumn<QString>("file");
     QTest::newRow("Jet 3 table definition") << "damaged/crash-jet3-tdef.mdb";
     QTest::newRow("Jet 4 catalog page") << "damaged/crash-jet4-catalog.mdb";
     QTest::newRow("Jet 3 file cut short") << "damaged/hang-jet3-truncated.mdb";
+    QTest::newRow("memo page zeroed") << "damaged/silent-jet4-memo-zeroed.mdb";
+    QTest::newRow("memo chain looped") << "damaged/silent-jet4-memo-looped.mdb";
 }
 
 // The fixtures the notes tests read, every one in the repository: a missing one fails the
@@ -46,7 +48,8 @@ inline QString missingFixtures()
     static const QStringList all = {
         "sensyu-jet4.mdb", "sensyu-jet4-text.mdb", "sensyu-jet4-memo.mdb", "sensyu-jet4-large.mdb",
         "sensyu-jet4-six.mdb", "jet3-sample.mdb", "jet3-index-sample.mdb",
-        "damaged/crash-jet3-tdef.mdb", "damaged/crash-jet4-catalog.mdb", "damaged/hang-jet3-truncated.mdb"};
+        "damaged/crash-jet3-tdef.mdb", "damaged/crash-jet4-catalog.mdb", "damaged/hang-jet3-truncated.mdb",
+        "damaged/silent-jet4-memo-zeroed.mdb", "damaged/silent-jet4-memo-looped.mdb"};
     QStringList missing;
     for (const QString &name : all)
         if (!QFileInfo(fixture(name)).isFile())

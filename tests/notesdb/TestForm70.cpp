@@ -12,7 +12,8 @@
 #include "mirelda/notesdb/MdbReader.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -111,6 +112,8 @@ private slots:
     {
         delete hooks;
         hooks = nullptr;
+        mirelda::notesdb::testing::setReaderProgram(QString());
+        mirelda::notesdb::testing::setBackStopMs(-1);
     }
 
     void opensWithTheRaceOfTheRun()
@@ -449,23 +452,31 @@ private slots:
         addDamagedFixtureRows();
     }
 
-    // A damaged database: one warning however often Enter is pressed, the window stays usable;
-    // a good file put in its place shows the six racers at the next Enter.
+    // A damaged database: one warning however often Enter is pressed, the grid says why it is
+    // empty, and the lookups after the first are answered without reading the unchanged file
+    // again; the window stays usable. A good file put in its place shows the six racers at the
+    // next Enter.
     void damagedThenGoodDatabase()
     {
         QFETCH(QString, file);
         Notes n(file, 1);
         n.race(1, {4100, 4200, 4300, 4400, 4500, 4600});
-        QElapsedTimer t;
-        t.start();
         n.type("1");
         n.enter();
-        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
-        n.type("1");
-        n.enter();
-        QVERIFY(t.elapsed() < 2 * mirelda::notesdb::ReadTimeLimitMs);
+        const QString notice = n.form->DBGrid1->notice();
+        QVERIFY2(notice.contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(notice));
+        const int sent = mirelda::notesdb::testing::requestsSent();
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+            n.type("1");
+            n.enter();
+        }
+        QCOMPARE(mirelda::notesdb::testing::requestsSent(), sent);
+        QCOMPARE(n.form->DBGrid1->notice(), notice);
+        QVERIFY(n.form->DBGrid1->noticeLabel()->isVisible());
         QCOMPARE(hooks->messages.size(), 1);
         QVERIFY2(hooks->messages.first().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(hooks->messages.first()));
+        QCOMPARE(hooks->messages.first(), notice + "\n選手の名前と特徴は表示できません。");
         QCOMPARE(n.column(n.form->TextTou), (QStringList{"4100", "4200", "4300", "4400", "4500", "4600"}));
         QCOMPARE(n.column(n.form->TextNA), QStringList(6, QString()));
         QCOMPARE(n.form->DBGrid1->model()->rowCount(), 0);
@@ -482,7 +493,76 @@ private slots:
         QCOMPARE(n.form->TextTOKU[5]->text(), QString("展示Ａ"));
         QCOMPARE(n.form->DBGrid1->model()->rowCount(), 6);
         QCOMPARE(n.cell(0, 1), QString("青木　一"));
+        QCOMPARE(n.form->DBGrid1->notice(), QString());
         QCOMPARE(hooks->messages.size(), 1);
+    }
+
+    // While the reader works the window goes on painting under the wait cursor; what the user
+    // types meanwhile lands in the race box once the lookup is over, Enter included.
+    void keysTypedDuringALookupStayInTheRaceBox()
+    {
+        QTemporaryDir tmp;
+        const QString go = tmp.filePath("go");
+        const QString script = tmp.filePath("reader.sh");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // The read waits until the test lets it go.
+            f.write("#!/bin/sh\nwhile [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done\nexec '"
+                    + mirelda::notesdb::readerProgram().toUtf8() + "'\n");
+        }
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Notes n("sensyu-jet4-six.mdb", 1);
+        n.race(1, {4100, 4200, 4300, 4400, 4500, 4600});
+        n.race(12, {4600, 4500, 0, 0, 0, 0});
+        mirelda::notesdb::testing::setReaderProgram(script);
+        // A lookup that never starts to paint fails here rather than hanging.
+        mirelda::notesdb::testing::setBackStopMs(60000);
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        n.form->TextTou[0]->installEventFilter(&counter);
+        bool busyCursor = false;
+        int paintsWhileReading = 0;
+        QTimer during;
+        during.setInterval(20);
+        connect(&during, &QTimer::timeout, [&] {
+            // The registration numbers are shown before the read: they must reach the screen.
+            if (counter.paints == 0 || n.form->TextTou[0]->text() != "4100")
+                return;
+            during.stop();
+            paintsWhileReading = counter.paints;
+            busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QTest::keyClick(n.form->TextRN, Qt::Key_2);
+            QTest::keyClick(n.form->TextRN, Qt::Key_Return);
+            QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        });
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        during.start();
+        QTest::keyClick(n.form->TextRN, Qt::Key_Return);
+        // The keys typed meanwhile have not been taken yet.
+        QCOMPARE(n.form->TextRN->text(), QString("1"));
+        QCOMPARE(n.column(n.form->TextNA), (QStringList{"青木　一", "石川　二", "上田　三", "江藤　四", "大野　五", "加藤　六"}));
+        platform::settle();
+        QVERIFY(paintsWhileReading > 0);
+        QVERIFY(busyCursor);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        // "2" went to the race box, and its Enter looked up race 12.
+        QCOMPARE(n.form->TextRN->text(), QString("12"));
+        QCOMPARE(state().RaceNo, 12.0f);
+        QCOMPARE(n.column(n.form->TextTou), (QStringList{"4600", "4500", "0", "0", "0", "0"}));
+        QCOMPARE(n.form->TextNA[0]->text(), QString("加藤　六"));
+        QCOMPARE(n.form->TextNA[1]->text(), QString("大野　五"));
+        QCOMPARE(QApplication::focusWidget(), n.form->TextRN);
+        QCOMPARE(n.cell(0, 0), QString("4100")); // the grid took no key
+        QVERIFY2(hooks->messages.isEmpty(), qPrintable(hooks->messages.join('\n')));
     }
 
     void looksAsGiven()

@@ -1,6 +1,7 @@
-// Damaged notes databases, as a bad disk or a cut copy leaves them: every read ends within its
-// time limit in a normal table or in one error text, whatever the reader program does, and the
-// page parsing of the editor refuses what lies outside a page.
+// Damaged notes databases, as a bad disk or a cut copy leaves them: every read ends by itself in
+// a normal table or in one error text, whatever the reader program does, a read that does not
+// end is told apart from damage, and the page parsing of the editor refuses what lies outside a
+// page.
 #include "NotesFixtures.h"
 
 #include "mirelda/notesdb/NotesDatabase.h"
@@ -8,8 +9,13 @@
 
 #include <QElapsedTimer>
 #include <QFileDevice>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <thread>
 
 using namespace mirelda::notesdb;
@@ -22,6 +28,18 @@ namespace {
 bool caughtByTheNet(const QString &error)
 {
     return error.contains(QStringLiteral("読み取り"));
+}
+
+// The warning speaks the user's language: apart from the file's name, "Access" and the
+// table's own column names, no word of Latin letters.
+QString latinWordIn(const QString &error, const QString &fileName)
+{
+    QString text = error;
+    text.remove(fileName);
+    for (const char *allowed : {"Access", "Mirelda", "Touban", "Namae", "Tokucyo"})
+        text.remove(QLatin1String(allowed));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).match(text);
+    return m.hasMatch() ? m.captured() : QString();
 }
 
 int pageSizeOf(const QByteArray &file)
@@ -55,7 +73,7 @@ struct Outcome {
     bool read = false;
     int rows = 0;
     QString error;
-    qint64 ms = 0;
+    ReadFault fault = ReadFault::None;
 };
 
 // Reads every file in parallel, as the reads are processes of their own anyway.
@@ -65,11 +83,9 @@ QList<Outcome> readAll(const QList<QPair<QString, QString>> &files)
     std::atomic<int> next{0};
     auto work = [&] {
         for (int i; (i = next++) < files.size();) {
-            QElapsedTimer t;
-            t.start();
             const ReadResult r = readTable(files[i].first, files[i].second);
             out[i] = Outcome{QFileInfo(files[i].first).fileName(), r.table.has_value(),
-                             r.table ? int(r.table->rows.size()) : 0, r.error, t.elapsed()};
+                             r.table ? int(r.table->rows.size()) : 0, r.error, r.fault};
         }
     };
     std::vector<std::thread> workers;
@@ -90,6 +106,53 @@ QString fakeReader(const QTemporaryDir &dir, const QString &name, const QByteArr
     return path;
 }
 
+// Lets go, `heldMs` after it stopped, every stand-in reader that wrote its process number to
+// `pids` and stopped itself.
+class Waker {
+public:
+    Waker(QString pids, int heldMs) : pids_(std::move(pids)), heldMs_(heldMs), thread_([this] { run(); }) {}
+    ~Waker()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    int woken() const { return woken_; }
+
+private:
+    void run()
+    {
+        using namespace std::chrono;
+        QSet<pid_t> done;
+        while (!stop_) {
+            std::this_thread::sleep_for(milliseconds(50));
+            QFile f(pids_);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const pid_t pid = pid_t(line.trimmed().toInt());
+                if (pid <= 0 || done.contains(pid))
+                    continue;
+                for (int waited = 0; waited < heldMs_ && !stop_; waited += 50)
+                    std::this_thread::sleep_for(milliseconds(50));
+                ::kill(pid, SIGCONT);
+                done.insert(pid);
+                ++woken_;
+            }
+        }
+    }
+    QString pids_;
+    int heldMs_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> woken_{0};
+    std::thread thread_;
+};
+
+// A stand-in that stops itself until a Waker lets it go, then is the real reader.
+QByteArray stoppingReader(const QString &pids)
+{
+    return "echo $$ >> '" + pids.toUtf8() + "'\nkill -STOP $$\nexec '" + readerProgram().toUtf8() + "'";
+}
+
 } // namespace
 
 class TestNotesDamaged : public QObject {
@@ -103,14 +166,19 @@ private slots:
         const QString build = QFileInfo(QStringLiteral(NOTES_BUILD_DIR)).canonicalFilePath();
         QVERIFY2(readerProgram().startsWith(build + u'/'), qPrintable(readerProgram()));
     }
-    void cleanup() { testing::setReaderProgram(QString()); }
+    void cleanup()
+    {
+        testing::setReaderProgram(QString());
+        testing::setBackStopMs(-1);
+    }
 
     void damagedFixtures_data()
     {
         addDamagedFixtureRows();
     }
 
-    // These crashed or froze the read; the reader's checks now refuse them before libmdb errs.
+    // These crashed, froze or silently lost a note; the reader's checks now refuse them before
+    // libmdb errs, in words the user can act on.
     void damagedFixtures()
     {
         QFETCH(QString, file);
@@ -118,12 +186,11 @@ private slots:
         const QString path = copyOf(dir, file, "TOKUCYO9707.MDB");
         QVERIFY(!path.isEmpty());
         NotesDatabase db(path);
-        QElapsedTimer t;
-        t.start();
         QVERIFY(!db.refresh());
-        QVERIFY(t.elapsed() < ReadTimeLimitMs);
+        QCOMPARE(db.fault(), ReadFault::Damaged);
         QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(db.error()));
         QVERIFY2(!caughtByTheNet(db.error()), qPrintable(db.error()));
+        QVERIFY2(latinWordIn(db.error(), "TOKUCYO9707.MDB").isEmpty(), qPrintable(db.error()));
         QCOMPARE(db.rowCount(), 0);
         QVERIFY(!db.seek(4100));
     }
@@ -138,8 +205,8 @@ private slots:
         }
     }
 
-    // Every copy ends in a normal read or in one text naming the file, in time; none needs the
-    // net of the reader process (a crash or a time-out would show there).
+    // Every copy ends by itself in a normal read or in one Japanese text naming the file; none
+    // needs the net of the reader process (a crash or a stopped read would show there).
     void damagedCopies()
     {
         QFETCH(QString, fixtureName);
@@ -156,7 +223,7 @@ private slots:
         int normal = 0;
         int refused = 0;
         for (const Outcome &o : readAll(files)) {
-            QVERIFY2(o.ms < ReadTimeLimitMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(o.name).arg(o.ms)));
+            QVERIFY2(o.fault != ReadFault::Unfinished, qPrintable(o.name + ": " + o.error));
             if (o.read) {
                 ++normal;
                 continue;
@@ -164,6 +231,7 @@ private slots:
             ++refused;
             QVERIFY2(o.error.contains(QStringLiteral("「%1」").arg(o.name)), qPrintable(o.name + ": " + o.error));
             QVERIFY2(!caughtByTheNet(o.error), qPrintable(o.name + ": " + o.error));
+            QVERIFY2(latinWordIn(o.error, o.name).isEmpty(), qPrintable(o.name + ": " + o.error));
         }
         qInfo("%d read normally, %d refused", normal, refused);
         QVERIFY(refused > 0);
@@ -172,40 +240,209 @@ private slots:
     void readerFaults_data()
     {
         QTest::addColumn<QByteArray>("script");
-        QTest::addColumn<bool>("hangs");
-        QTest::newRow("segmentation fault") << QByteArray("kill -SEGV $$") << false;
-        QTest::newRow("abort") << QByteArray("kill -ABRT $$") << false;
-        QTest::newRow("exit status") << QByteArray("exit 3") << false;
-        QTest::newRow("nonsense") << QByteArray("printf 'Touban,Namae\\n4100,x\\n'") << false;
-        QTest::newRow("stream cut short") << QByteArray("printf 'MIRELDA-NOTES-READER 1\\nT1:4'") << false;
-        QTest::newRow("endless output") << QByteArray("exec yes MIRELDA") << false;
-        QTest::newRow("never ends") << QByteArray("exec sleep 60") << true;
+        QTest::newRow("segmentation fault") << QByteArray("kill -SEGV $$");
+        QTest::newRow("abort") << QByteArray("kill -ABRT $$");
+        QTest::newRow("processor time used up") << QByteArray("kill -XCPU $$");
+        QTest::newRow("exit status") << QByteArray("exit 3");
+        QTest::newRow("nonsense") << QByteArray("printf 'Touban,Namae\\n4100,x\\n'");
+        QTest::newRow("stream cut short") << QByteArray("printf 'MIRELDA-NOTES-READER 1\\nT1:4'");
+        QTest::newRow("endless output") << QByteArray("exec yes MIRELDA");
     }
 
-    // Whatever the reader does, the caller gets the damaged-file text, within the time limit.
+    // Whatever the reader does, the caller gets the damaged-file text as soon as it ends.
     void readerFaults()
     {
         QFETCH(QByteArray, script);
-        QFETCH(bool, hangs);
         QTemporaryDir dir;
         const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
         testing::setReaderProgram(fakeReader(dir, "reader", script));
         NotesDatabase db(path);
-        QElapsedTimer t;
-        t.start();
         QVERIFY(!db.refresh());
-        const qint64 ms = t.elapsed();
         QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(db.error()));
+        QCOMPARE(db.fault(), ReadFault::Damaged);
         QVERIFY(caughtByTheNet(db.error()));
+        QVERIFY2(latinWordIn(db.error(), "TOKUCYO9707.MDB").isEmpty(), qPrintable(db.error()));
         QCOMPARE(db.rowCount(), 0);
-        if (hangs)
-            QVERIFY2(ms >= ReadTimeLimitMs - 100 && ms < ReadTimeLimitMs + 2000, qPrintable(QString::number(ms)));
-        else
-            QVERIFY2(ms < ReadTimeLimitMs, qPrintable(QString::number(ms)));
         // The real reader takes over again.
         testing::setReaderProgram(QString());
         QVERIFY2(db.refresh(), qPrintable(db.error()));
         QCOMPARE(db.rowCount(), 6);
+    }
+
+    // A reader that never ends is stopped by the clock, and the user is told that the read did
+    // not finish, not that the file is damaged.
+    void sleepingReaderEndsAtTheBackStop()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        testing::setReaderProgram(fakeReader(dir, "reader", "exec sleep 600"));
+        constexpr int BackStop = 1500;
+        testing::setBackStopMs(BackStop);
+        NotesDatabase db(path);
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!db.refresh());
+        QVERIFY2(t.elapsed() >= BackStop, qPrintable(QString::number(t.elapsed()) + db.error()));
+        QCOMPARE(db.fault(), ReadFault::Unfinished);
+        QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」の読み取りが時間内に終わらない"), qPrintable(db.error()));
+        QVERIFY2(!db.error().contains("が壊れているため"), qPrintable(db.error()));
+        QVERIFY(db.error().contains("Mirelda を起動し直して"));
+        QCOMPARE(db.rowCount(), 0);
+        // Until the file changes, the same answer comes at once, without a reader.
+        const int sent = testing::requestsSent();
+        QVERIFY(!db.refresh());
+        QCOMPARE(db.fault(), ReadFault::Unfinished);
+        QCOMPARE(testing::requestsSent(), sent);
+    }
+
+    // A reader held still by the system for longer than a read ever needs goes on when it is let
+    // go, and its table is taken as read.
+    void stoppedReaderGivesTheTable()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        const QString pids = dir.filePath("pids");
+        testing::setReaderProgram(fakeReader(dir, "reader", stoppingReader(pids)));
+        NotesDatabase db(path);
+        bool read = false;
+        {
+            Waker waker(pids, 6000);
+            read = db.refresh();
+            QCOMPARE(waker.woken(), 1);
+        }
+        QVERIFY2(read, qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), 6);
+        QVERIFY(db.seek(4600));
+        QCOMPARE(db.field("Namae"), Field(QStringLiteral("加藤　六")));
+    }
+
+    // The check after a write waits for its read, however long it is held up: a correct write
+    // stays. A read before the write that does not finish writes nothing.
+    void checkAfterAWriteWaitsForItsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        const QString pids = dir.filePath("pids");
+        const QString stopping = fakeReader(dir, "reader", stoppingReader(pids));
+        const ReadResult before = readTable(path, "Sensyu");
+        QVERIFY(before.table);
+        testing::forgetBackups();
+        UpdateResult r;
+        {
+            Waker waker(pids, 3000);
+            // Right after the write, a reader held for longer than the back-stop does the check.
+            mirelda::notesdb::testing::setAfterWriteHook([&](const QString &) {
+                testing::setReaderProgram(stopping);
+                testing::setBackStopMs(1000);
+            });
+            r = updateTextField(*before.table, before.table->rows[0], 2, Field(QStringLiteral("Ｍ Ｈ")));
+            mirelda::notesdb::testing::setAfterWriteHook({});
+            QCOMPARE(waker.woken(), 1);
+        }
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QVERIFY(r.table);
+        QCOMPARE(r.table->rows[0].fields[2], Field(QStringLiteral("Ｍ Ｈ")));
+        testing::setReaderProgram(QString());
+        testing::setBackStopMs(-1);
+        const ReadResult after = readTable(path, "Sensyu");
+        QVERIFY(after.table);
+        QCOMPARE(after.table->rows[0].fields[2], Field(QStringLiteral("Ｍ Ｈ")));
+
+        // The read before the write stopped by the back-stop: refused, the file as it was.
+        const QByteArray bytes = bytesOf(path);
+        testing::setReaderProgram(fakeReader(dir, "sleeper", "exec sleep 600"));
+        testing::setBackStopMs(500);
+        const UpdateResult refused = updateTextField(*after.table, after.table->rows[0], 2, Field(QStringLiteral("Ｓ")));
+        QCOMPARE(refused.status, UpdateStatus::Unfinished);
+        QVERIFY2(refused.message.contains("時間内に終わらない"), qPrintable(refused.message));
+        QCOMPARE(bytesOf(path), bytes);
+    }
+
+    // A damaged file is remembered by its state: the next read of the same file answers at once
+    // without a reader; a changed or replaced file is read afresh.
+    void damagedFileIsRememberedUntilItChanges()
+    {
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "damaged/silent-jet4-memo-zeroed.mdb", "TOKUCYO9707.MDB");
+        NotesDatabase db(path);
+        int sent = testing::requestsSent();
+        QVERIFY(!db.refresh());
+        QCOMPARE(db.fault(), ReadFault::Damaged);
+        QCOMPARE(testing::requestsSent(), sent + 1);
+        const QString first = db.error();
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(!db.refresh());
+            QCOMPARE(db.error(), first);
+            QCOMPARE(testing::requestsSent(), sent + 1);
+        }
+        // Threads share what was found.
+        std::thread other([&] { QCOMPARE(readTable(path, "Sensyu").error, first); });
+        other.join();
+        QCOMPARE(testing::requestsSent(), sent + 1);
+
+        // The same bytes written again: the file changed, so it is read again.
+        const QByteArray bytes = bytesOf(path);
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(!db.refresh());
+        QCOMPARE(testing::requestsSent(), sent + 2);
+        QCOMPARE(db.error(), first);
+        // Another file in its place.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(fixture("sensyu-jet4-memo.mdb"), path));
+        QVERIFY2(db.refresh(), qPrintable(db.error()));
+        QCOMPARE(testing::requestsSent(), sent + 3);
+        QVERIFY(db.seek(4156));
+        QCOMPARE(db.field("Tokucyo"), Field(LongNote));
+        // A sound file is read afresh every time.
+        QVERIFY(db.refresh());
+        QCOMPARE(testing::requestsSent(), sent + 4);
+    }
+
+    void longValuesOfTheTable_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("page zeroed") << 0 << "中身（ページ 29 の行 0）がなくなっています";
+        QTest::newRow("chain names itself") << 1 << "ページ 29 の行 0 に戻って輪になっています";
+        QTest::newRow("page past the end of the file") << 2 << "ファイルの終わりより先のページ 300 を指しています";
+        QTest::newRow("row not on its page") << 3 << "中身（ページ 29 の行 4）がなくなっています";
+        QTest::newRow("shorter than its length") << 4 << "600 バイトのはずのところ、500 バイトで途切れています";
+        QTest::newRow("place not recorded") << 5 << "置き場所が記録されていません";
+    }
+
+    // The memo of racer 4156 (page 27, slot 9) lies on long-value page 29, row 0; every way of
+    // losing it gives the warning, naming the note's column and row, never an empty or cut note.
+    void longValuesOfTheTable()
+    {
+        QFETCH(int, damage);
+        QFETCH(QString, detail);
+        constexpr qsizetype Memo = 114254; // the 12 bytes that say where the note of 4156 lies
+        constexpr qsizetype LongValueRow = 29 * 4096 + 0xE0C;
+        QByteArray file = bytesOf(fixture("sensyu-jet4-memo.mdb"));
+        auto put32 = [&](qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, file.data() + at); };
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + Memo), 0x400001F4u);
+        QCOMPARE(qFromLittleEndian<quint32>(file.constData() + Memo + 4), 0x1D00u);
+        switch (damage) {
+        case 0: file.replace(29 * 4096, 4096, QByteArray(4096, '\0')); break;
+        case 1:
+            put32(Memo, 0x000001F4);
+            put32(LongValueRow, 0x1D00);
+            break;
+        case 2: put32(Memo + 4, 300u << 8); break;
+        case 3: put32(Memo + 4, (29u << 8) | 4); break;
+        case 4: put32(Memo, 0x40000258); break;
+        case 5: put32(Memo + 4, 0); break;
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TOKUCYO9707.MDB");
+        QVERIFY(writeFile(path, file));
+        const ReadResult r = readTable(path, "Sensyu");
+        QVERIFY(!r.table);
+        QCOMPARE(r.fault, ReadFault::Damaged);
+        QVERIFY2(r.error.contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(r.error));
+        QVERIFY2(r.error.contains("列「Tokucyo」のページ 27 の行 9 にある長い値"), qPrintable(r.error));
+        QVERIFY2(r.error.contains(detail), qPrintable(r.error));
+        QVERIFY2(latinWordIn(r.error, "TOKUCYO9707.MDB").isEmpty(), qPrintable(r.error));
     }
 
     void missingReader()
