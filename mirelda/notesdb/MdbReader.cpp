@@ -1,5 +1,6 @@
 #include "mirelda/notesdb/MdbReader.h"
 #include "mirelda/notesdb/ReaderProtocol.h"
+#include "shared/platform/HelperProgram.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,12 +30,6 @@ QString &programOverride()
 {
     static QString program;
     return program;
-}
-
-bool runnable(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
 }
 
 // A reader started ahead and waiting for its request, so that the start of a process falls
@@ -328,17 +323,7 @@ QString readerProgram()
 {
     if (!programOverride().isEmpty())
         return programOverride();
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + u'/' + ReaderName << dir + QStringLiteral("/../libexec/mirelda/") + ReaderName;
-    }
-    // Tests and the benchmark run from other folders of the same build.
-    candidates << QStringLiteral(MIRELDA_NOTES_READER_BUILD_PATH);
-    for (const QString &c : candidates)
-        if (runnable(c))
-            return QFileInfo(c).canonicalFilePath();
-    return {};
+    return platform::helperProgram(ReaderName, QStringLiteral(MIRELDA_NOTES_READER_BUILD_PATH));
 }
 
 ReadResult readTable(const QString &path, const QString &tableName, ReadWait wait)

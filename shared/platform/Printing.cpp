@@ -1,4 +1,5 @@
 #include "Printing.h"
+#include "HelperProgram.h"
 
 #include <printjob/PrintProtocol.h>
 
@@ -34,12 +35,6 @@ QString onPrinter(const QString& printer, const QString& error)
 QString notPrinted(const QString& printer, const QString& reason)
 {
     return onPrinter(printer, QStringLiteral("印刷できませんでした。%1").arg(reason));
-}
-
-bool runnable(const QString& path)
-{
-    const QFileInfo f(path);
-    return f.isFile() && f.isExecutable();
 }
 
 // One print: the print program, the page it is given and what it says of the job. Lives
@@ -226,18 +221,7 @@ PrintResult printImageOnDefaultPrinter(const QImage& image, const PrintOutcome& 
 
 QString printProgram()
 {
-    const QString name = QLatin1String(printjob::ProgramName);
-    QStringList candidates;
-    if (QCoreApplication::instance()) {
-        const QString dir = QCoreApplication::applicationDirPath();
-        candidates << dir + u'/' + name << dir + QStringLiteral("/../libexec/mirelda/") + name;
-    }
-    // Tests and the benchmark run from other folders of the same build.
-    candidates << QStringLiteral(MIRELDA_PRINT_PROGRAM_BUILD_PATH);
-    for (const QString& c : candidates)
-        if (runnable(c))
-            return QFileInfo(c).canonicalFilePath();
-    return {};
+    return platform::helperProgram(QLatin1String(printjob::ProgramName), QStringLiteral(MIRELDA_PRINT_PROGRAM_BUILD_PATH));
 }
 
 } // namespace platform
