@@ -192,14 +192,22 @@ void raceSession(const ChildReport& report)
 // plus 40 x 0.1 + 2, makes a total of 37.
 const std::vector<float> RowThree{4999, 6, 6, 6, 40, 37};
 
-void dataSession(const ChildReport& report)
+// data started as a user starts it, its racer list shown (データ表示); false where it ended first.
+bool showDataList(const ChildReport& report)
 {
     reportMessages(report);
     datatest::startAt(1);
     if (!data::dispList()->isVisible())
-        return;
+        return false;
     report.add(QStringLiteral("list=1"));
     datatest::click(data::dispList()->Command3);
+    return true;
+}
+
+void dataSession(const ChildReport& report)
+{
+    if (!showDataList(report))
+        return;
     report.add(QStringLiteral("shown=") + datatest::gridRow(3).join(u','));
     report.add(QStringLiteral("folder=") + folderDigest());
     datatest::openEntryBox();
@@ -563,12 +571,8 @@ const QString TitleBack = QStringLiteral("#84ffff");
 // data's sort of the racer list, straight after the list is shown.
 void dataSortSession(const ChildReport& report)
 {
-    reportMessages(report);
-    datatest::startAt(1);
-    if (!data::dispList()->isVisible())
+    if (!showDataList(report))
         return;
-    report.add(QStringLiteral("list=1"));
-    datatest::click(data::dispList()->Command3);
     report.add(QStringLiteral("folder=") + folderDigest());
     datatest::click(data::dispList()->Command5);
     report.add(QStringLiteral("saved=1"));
