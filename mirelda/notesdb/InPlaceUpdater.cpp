@@ -269,7 +269,7 @@ std::variant<Refusal, Plan> planChange(const QByteArray &before, const TableData
     }
 
     TableData expected = current;
-    expected.rows[rowIndex].fields[column] = value;
+    expected.rows.setField(rowIndex, column, value);
     return Plan{at, *newRow, std::move(expected)};
 }
 

@@ -169,7 +169,8 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
     std::vector<bool> isNull(table->num_cols);
 
     // Room for the stored count, never more than the file could hold (a damaged count).
-    data.rows.reserve(qsizetype(std::clamp<qint64>(def->rowCount, 0, size / 16)));
+    QList<TableRow> rows;
+    rows.reserve(qsizetype(std::clamp<qint64>(def->rowCount, 0, size / 16)));
     // Rows that libmdb reads where an overflow pointer sent them.
     std::vector<qsizetype> movedRows;
     mdb_rewind_table(table);
@@ -182,7 +183,7 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
         if (mdb_find_row(mdb, int(table->cur_row) - 1, &start, &length) != 0)
             return damagedFile(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
         if (start & jet::DataPage::DeletedFlag)
-            movedRows.push_back(data.rows.size());
+            movedRows.push_back(rows.size());
         const int cracked = mdb_crack_row(table, start & 0x1FFF, length, fields.data());
         if (cracked < 0)
             return damagedFile(path, QStringLiteral("ページ %1 の行が読めません").arg(row.location.page));
@@ -198,18 +199,20 @@ ReadResult readTableInProcess(const QString &path, const QString &tableName)
             else
                 row.fields.append(QString::fromUtf8(buffers[j].constData()));
         }
-        data.rows.append(row);
+        rows.append(row);
         // A damaged page chain can bring libmdb round to the same rows again and again.
-        if (data.rows.size() > def->rowCount)
+        if (rows.size() > def->rowCount)
             return damagedFile(path, QStringLiteral("表「%1」に記録された行数 %2 より多くの行があります").arg(tableName).arg(def->rowCount));
     }
     // Rows that libmdb could not reach leave the stored count higher than what was read.
-    if (data.rows.size() != def->rowCount)
-        return damagedFile(path, QStringLiteral("表「%1」に記録された行数 %2 と読めた行数 %3 が合いません").arg(tableName).arg(def->rowCount).arg(data.rows.size()));
-    if (!movedRows.empty() && !locateMovedRows(*format, fetch, pageCount, *def, movedRows, &data.rows, &why))
+    if (rows.size() != def->rowCount)
+        return damagedFile(path, QStringLiteral("表「%1」に記録された行数 %2 と読めた行数 %3 が合いません").arg(tableName).arg(def->rowCount).arg(rows.size()));
+    if (!movedRows.empty() && !locateMovedRows(*format, fetch, pageCount, *def, movedRows, &rows, &why))
         return damagedFile(path, why);
-    std::stable_sort(data.rows.begin(), data.rows.end(),
-                     [](const TableRow &a, const TableRow &b) { return a.location < b.location; });
+    std::stable_sort(rows.begin(), rows.end(), [](const TableRow &a, const TableRow &b) { return a.location < b.location; });
+    for (const TableRow &row : std::as_const(rows))
+        if (!data.rows.append(row))
+            return readFailure(QStringLiteral("表「%1」は大きすぎて読めません。").arg(tableName));
     return ReadResult{std::move(data), QString()};
 }
 

@@ -4,10 +4,13 @@
 
 #include "mirelda/notesdb/JetFormat.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <compare>
+#include <iterator>
 #include <optional>
 
 namespace mirelda::notesdb {
@@ -27,13 +30,85 @@ struct TableRow {
     bool operator==(const TableRow &) const = default;
 };
 
+// The rows of a table, held in little room: the texts of all fields in one buffer, each field
+// its place in that buffer. A table of a few thousand racers takes a quarter of what one text
+// object per field took. A row is handed out as a TableRow value; changing a field goes
+// through setField.
+class TableRows {
+public:
+    TableRows() = default;
+    TableRows(const QList<TableRow> &rows);
+
+    qsizetype size() const { return locations_.size(); }
+    bool isEmpty() const { return locations_.isEmpty(); }
+    const TableRow at(qsizetype row) const;
+    const TableRow operator[](qsizetype row) const { return at(row); }
+    RowLocation location(qsizetype row) const { return locations_.at(row); }
+    qsizetype fieldCount(qsizetype row) const;
+    // NULL as well for a field the row does not have.
+    Field field(qsizetype row, qsizetype column) const;
+
+    // The appending calls return false, and append nothing, when the texts or fields would pass
+    // what the buffer can index (2^31 - 1 of either, far beyond any Access file).
+    bool append(const TableRow &row);
+    // A row given field by field: beginRow, then appendField or appendUtf8Field for each.
+    bool beginRow(RowLocation at);
+    bool appendField(const Field &field);
+    // Also false, with nothing appended, for bytes that are not UTF-8.
+    bool appendUtf8Field(QByteArrayView utf8);
+    // A column the row does not have is left as it is (false).
+    bool setField(qsizetype row, qsizetype column, const Field &value);
+    // Gives back the room kept for rows to come.
+    void squeeze();
+
+    class const_iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = TableRow;
+        using difference_type = qsizetype;
+        using pointer = void;
+        using reference = const TableRow;
+        const_iterator(const TableRows *rows, qsizetype at) : rows_(rows), at_(at) {}
+        const TableRow operator*() const { return rows_->at(at_); }
+        const_iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator==(const const_iterator &) const = default;
+
+    private:
+        const TableRows *rows_;
+        qsizetype at_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
+    // Equal when every row has the same place and the same fields, however they are stored.
+    bool operator==(const TableRows &other) const;
+
+private:
+    struct Span {
+        qint32 start = 0;
+        qint32 length = -1; // -1: NULL
+    };
+    Span span(qsizetype row, qsizetype column) const;
+    bool roomFor(qsizetype fields, qsizetype chars) const;
+    Span store(const Field &field); // room checked before
+
+    QList<RowLocation> locations_;
+    QList<qint32> firstField_; // each row's first entry in fields_
+    QList<Span> fields_;
+    QString text_;
+};
+
 struct TableData {
     QString path;
     QString name;
     jet::FileFormat format;
     bool encrypted = false;
     jet::TableDef definition;
-    QList<TableRow> rows; // in the order of a table scan: by page, then by slot
+    TableRows rows; // in the order of a table scan: by page, then by slot
 
     int columnIndex(const QString &column) const { return definition.indexOf(column); }
 };

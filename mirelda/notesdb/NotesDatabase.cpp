@@ -64,9 +64,7 @@ int NotesDatabase::columnIndex(const QString &name) const
 
 Field NotesDatabase::value(int row, int column) const
 {
-    if (!data_ || row < 0 || row >= data_->rows.size() || column < 0 || column >= data_->rows[row].fields.size())
-        return std::nullopt;
-    return data_->rows[row].fields[column];
+    return data_ ? data_->rows.field(row, column) : std::nullopt;
 }
 
 bool NotesDatabase::seek(double number)

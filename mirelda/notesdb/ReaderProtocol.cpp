@@ -64,8 +64,8 @@ struct Reader {
         }
         return in[pos++];
     }
-    // A field's bytes; nullopt for NULL or a fault (see failed()).
-    std::optional<QByteArray> raw()
+    // A field's bytes, a view into the stream; nullopt for NULL or a fault (see failed()).
+    std::optional<QByteArrayView> raw()
     {
         if (failed())
             return std::nullopt;
@@ -87,9 +87,22 @@ struct Reader {
             fail(QStringLiteral("field runs past the stream"));
             return std::nullopt;
         }
-        const QByteArray bytes = in.mid(pos, qsizetype(length));
+        const QByteArrayView bytes(in.constData() + pos, qsizetype(length));
         pos += qsizetype(length);
         return bytes;
+    }
+    // A row's field, decoded straight into the table's text buffer.
+    void rowField(TableRows &rows)
+    {
+        const auto bytes = raw();
+        if (failed())
+            return;
+        if (!bytes) {
+            rows.appendField(std::nullopt);
+            return;
+        }
+        if (!rows.appendUtf8Field(*bytes))
+            fail(QStringLiteral("text is not UTF-8, or the table is too large"));
     }
     Field text()
     {
@@ -122,7 +135,7 @@ struct Reader {
         const qint64 n = bytes && !bytes->isEmpty() && (bytes->at(0) == '-' || (bytes->at(0) >= '0' && bytes->at(0) <= '9'))
                              ? bytes->toLongLong(&ok)
                              : 0;
-        if (!ok || n < low || n > high || QByteArray::number(n) != *bytes) {
+        if (!ok || n < low || n > high || QByteArrayView(QByteArray::number(n)) != *bytes) {
             pos = at;
             fail(QStringLiteral("a number is missing or out of range"));
             return 0;
@@ -308,15 +321,16 @@ std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why)
     }
     std::optional<char> next;
     while (!r.failed() && (next = r.kind()) == Row) {
-        TableRow row;
-        row.location.page = quint32(r.number(0, std::numeric_limits<quint32>::max()));
-        row.location.slot = quint16(r.number(0, 0xFFFF));
-        row.fields.reserve(columns);
+        RowLocation at;
+        at.page = quint32(r.number(0, std::numeric_limits<quint32>::max()));
+        at.slot = quint16(r.number(0, 0xFFFF));
+        if (!r.failed() && !t.rows.beginRow(at))
+            r.fail(QStringLiteral("the table is too large"));
         for (int i = 0; i < columns && !r.failed(); ++i)
-            row.fields.append(r.text());
+            r.rowField(t.rows);
         r.close();
-        t.rows.append(std::move(row));
     }
+    t.rows.squeeze();
     if (!r.failed() && next != End)
         r.fail(QStringLiteral("row or end record expected"));
     const qint64 rows = t.rows.size();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <unistd.h>
@@ -30,6 +31,10 @@ void initApplication(QApplication& app, const QString& programName)
     app.setFont(vbFont(QString::fromUtf8(MsGothic), 9));
     // The title window stays open for the whole run; the program ends through END or it.
     app.setQuitOnLastWindowClosed(true);
+    // Qt shares out the drawing of a larger scaled picture among a pool of threads, one per
+    // processor, and each thread keeps its stack and its own heap for the rest of the run. Our
+    // pictures are small, so one thread draws them as quickly and the memory stays free.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 void beep()

@@ -493,6 +493,52 @@ private slots:
             QVERIFY2(!decodeFrames(stream.left(n)), qPrintable(QString::number(n)));
     }
 
+    // The rows keep every field as given, NULL apart from the empty text, however they came
+    // into the table: whole, field by field, or changed afterwards.
+    void rowsKeepEachField()
+    {
+        const QList<TableRow> given = {
+            {{27, 0}, {QString("4001"), QString("青山　一郎"), QString("ＺｍＳ")}},
+            {{27, 1}, {QString("4002"), std::nullopt, QString("")}},
+            {{28, 5}, {QString("4003")}},
+            {{28, 6}, {}},
+        };
+        const TableRows rows(given);
+        QCOMPARE(rows.size(), 4);
+        for (qsizetype i = 0; i < given.size(); ++i) {
+            QCOMPARE(rows[i], given[i]);
+            QCOMPARE(rows.fieldCount(i), given[i].fields.size());
+        }
+        QVERIFY(!rows.field(1, 1).has_value());
+        QCOMPARE(rows.field(1, 2), Field(QString("")));
+        QVERIFY(!rows.field(2, 1).has_value()); // beyond the row's fields
+        QVERIFY(!rows.field(9, 0).has_value());
+
+        TableRows byField;
+        for (const TableRow &row : given) {
+            QVERIFY(byField.beginRow(row.location));
+            for (const Field &f : row.fields)
+                QVERIFY(f ? byField.appendUtf8Field(f->toUtf8()) : byField.appendField(f));
+        }
+        QCOMPARE(byField, rows);
+        // A text that is not UTF-8 leaves nothing behind.
+        QVERIFY(!byField.appendUtf8Field("\xff\xfe"));
+        QCOMPARE(byField, rows);
+
+        TableRows changed = rows;
+        QVERIFY(changed.setField(1, 1, QString("")));
+        QVERIFY(!(changed == rows));
+        QVERIFY(changed.setField(1, 1, std::nullopt));
+        QCOMPARE(changed, rows);
+        QVERIFY(!changed.setField(2, 1, QString("x")));
+        QVERIFY(changed.setField(0, 2, QString("Ｍ Ｈ")));
+        QList<TableRow> edited = given;
+        edited[0].fields[2] = QString("Ｍ Ｈ");
+        QCOMPARE(changed, TableRows(edited));
+        QCOMPARE(changed[0].fields[2], Field(QString("Ｍ Ｈ")));
+        QCOMPARE(rows[0].fields[2], Field(QString("ＺｍＳ"))); // the copy it came from is as it was
+    }
+
     void malformedFrames_data()
     {
         QTest::addColumn<QByteArray>("stream");
@@ -518,6 +564,8 @@ private slots:
         QTest::newRow("failure, length past the end") << head + "X90:abc\nE1:0\n";
         QTest::newRow("failure, no end") << head + "X3:abc\n";
         QTest::newRow("failure, not UTF-8") << head + "X2:\xff\xfe\nE1:0\n";
+        QTest::newRow("row text not UTF-8") << changed("R2:271:04:41", "R2:271:04:\xff\xfe");
+        QTest::newRow("row text cut inside a character") << changed("R2:271:04:41", "R2:271:04:\xe5\x90");
         QTest::newRow("empty") << QByteArray("");
     }
 

@@ -298,7 +298,7 @@ class TestNotesOverflow : public QObject {
             qWarning("row %d: %s", row, qPrintable(result.message));
             return false;
         }
-        expected->rows[row].fields[column] = longer;
+        expected->rows.setField(row, column, longer);
         *now = *result.table;
         edited->insert(row);
         return now->rows == expected->rows;

@@ -143,7 +143,7 @@ private slots:
 
         // libmdb: exactly that field changed.
         TableData expected = before;
-        expected.rows[row].fields[col] = fieldFrom(value);
+        expected.rows.setField(row, col, fieldFrom(value));
         const ReadResult after = readTable(path, table);
         QVERIFY2(after.table, qPrintable(after.error));
         QCOMPARE(after.table->rows, expected.rows);
