@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,6 +36,11 @@ void initApplication(QApplication& app, const QString& programName)
     // processor, and each thread keeps its stack and its own heap for the rest of the run. Our
     // pictures are small, so one thread draws them as quickly and the memory stays free.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+    // A large block goes back to the system when it is freed. Left to itself, the C library
+    // raises this bound to the largest block freed so far (a picture, a window's pixels, the
+    // notes table as it comes from its reader), after which such blocks stay in the heap for
+    // the rest of the run.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 }
 
 void beep()
