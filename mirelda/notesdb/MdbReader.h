@@ -58,6 +58,8 @@ public:
     bool appendUtf8Field(QByteArrayView utf8);
     // A column the row does not have is left as it is (false).
     bool setField(qsizetype row, qsizetype column, const Field &value);
+    // Room for so many rows and fields in all, so that reading a table grows no list.
+    void reserve(qsizetype rows, qsizetype fields);
     // Gives back the room kept for rows to come.
     void squeeze();
 

@@ -319,6 +319,12 @@ std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why)
         r.close();
         def.columns.append(c);
     }
+    // Room for the stored count of rows, but never more than the rest of the stream can hold
+    // (each row takes at least its kind, its place, a byte per field and its line break).
+    if (!r.failed() && def.rowCount > 0) {
+        const qint64 rows = qMin<qint64>(def.rowCount, (bytes.size() - r.pos) / (8 + columns));
+        t.rows.reserve(rows, rows * columns);
+    }
     std::optional<char> next;
     while (!r.failed() && (next = r.kind()) == Row) {
         RowLocation at;

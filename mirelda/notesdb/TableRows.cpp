@@ -126,6 +126,13 @@ bool TableRows::setField(qsizetype row, qsizetype column, const Field &value)
     return true;
 }
 
+void TableRows::reserve(qsizetype rows, qsizetype fields)
+{
+    locations_.reserve(rows);
+    firstField_.reserve(rows);
+    fields_.reserve(fields);
+}
+
 void TableRows::squeeze()
 {
     locations_.squeeze();
