@@ -47,6 +47,8 @@ public:
     qsizetype fieldCount(qsizetype row) const;
     // NULL as well for a field the row does not have.
     Field field(qsizetype row, qsizetype column) const;
+    // The same text without a copy, valid until the rows change.
+    std::optional<QStringView> text(qsizetype row, qsizetype column) const;
 
     // The appending calls return false, and append nothing, when the texts or fields would pass
     // what the buffer can index (2^31 - 1 of either, far beyond any Access file).

@@ -2,13 +2,18 @@
 
 namespace mirelda::notesdb {
 
+namespace {
+std::optional<double> numberIn(QStringView text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+} // namespace
+
 std::optional<double> numberOf(const Field &field)
 {
-    if (!field)
-        return std::nullopt;
-    bool ok = false;
-    const double v = field->trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return field ? numberIn(*field) : std::nullopt;
 }
 
 NotesDatabase::NotesDatabase(QString path, QString table, QString keyColumn)
@@ -74,7 +79,8 @@ bool NotesDatabase::seek(double number)
     if (key < 0)
         return false;
     for (int i = 0; i < rowCount(); ++i) {
-        if (numberOf(value(i, key)) == number) {
+        const std::optional<QStringView> text = data_->rows.text(i, key);
+        if (text && numberIn(*text) == number) {
             current_ = i;
             noMatch_ = false;
             return true;

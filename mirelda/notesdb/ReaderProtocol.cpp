@@ -25,13 +25,14 @@ struct Writer {
         out.append(':');
         out.append(bytes);
     }
-    void field(const Field &text)
+    void field(std::optional<QStringView> text)
     {
         if (text)
             field(text->toUtf8());
         else
             out.append('~');
     }
+    void field(const Field &text) { field(text ? std::optional<QStringView>(*text) : std::nullopt); }
     void number(qint64 n) { field(QByteArray::number(n)); }
     void close() { out.append('\n'); }
 };
@@ -243,12 +244,12 @@ QByteArray encodeFrames(const ReadResult &result)
             w.number(n);
         w.close();
     }
-    for (const TableRow &row : t.rows) {
+    for (qsizetype i = 0; i < t.rows.size(); ++i) {
         w.record(Row);
-        w.number(row.location.page);
-        w.number(row.location.slot);
-        for (const Field &f : row.fields)
-            w.field(f);
+        w.number(t.rows.location(i).page);
+        w.number(t.rows.location(i).slot);
+        for (qsizetype c = 0; c < t.rows.fieldCount(i); ++c)
+            w.field(t.rows.text(i, c));
         w.close();
     }
     w.record(End);

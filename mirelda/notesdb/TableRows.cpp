@@ -40,6 +40,14 @@ Field TableRows::field(qsizetype row, qsizetype column) const
     return text_.mid(s.start, s.length);
 }
 
+std::optional<QStringView> TableRows::text(qsizetype row, qsizetype column) const
+{
+    const Span s = span(row, column);
+    if (s.length < 0)
+        return std::nullopt;
+    return QStringView(text_).mid(s.start, s.length);
+}
+
 const TableRow TableRows::at(qsizetype row) const
 {
     TableRow out;
