@@ -383,6 +383,14 @@ bool actAsPlainUser()
     return ::setgid(65534) == 0 && ::setuid(65534) == 0;
 }
 
+// The hook of a child that must save as a plain user: a child that cannot become one ends
+// with 98 before it starts.
+void plainUserOrEnd()
+{
+    if (!actAsPlainUser())
+        ::_exit(98);
+}
+
 } // namespace
 
 class TestBadFiles : public QObject {
@@ -901,10 +909,7 @@ void TestBadFiles::failingFolder()
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                                   | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                                   | QFileDevice::ExeOther));
-        before = [] {
-            if (!actAsPlainUser())
-                ::_exit(98);
-        };
+        before = plainUserOrEnd;
     } else if (failure == QLatin1String("file is a folder")) {
         writeSoundFolder(folder);
         QFile::remove(dir.file(names));
@@ -1107,10 +1112,7 @@ void TestBadFiles::otherOwner()
     const auto before = snapshot(dir.path());
 
     ChildReport report;
-    const int code = runChild(p.session, report, [] {
-        if (!actAsPlainUser())
-            ::_exit(98);
-    });
+    const int code = runChild(p.session, report, plainUserOrEnd);
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     if (code == 98 - 100)
         QSKIP("the child could not become another user");
@@ -1330,10 +1332,7 @@ void TestBadFiles::keptAttributes()
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
     writeFolderToSave(dir, p);
     ChildReport second;
-    const int secondCode = runChild(p.session, second, [] {
-        if (!actAsPlainUser())
-            ::_exit(98);
-    });
+    const int secondCode = runChild(p.session, second, plainUserOrEnd);
     QVERIFY2(secondCode == 0, qPrintable(QStringLiteral("ended with %1: ").arg(secondCode) + second.lines().join(u'\n')));
     QVERIFY2(second.value(QStringLiteral("message")).isEmpty(), qPrintable(second.value(QStringLiteral("message"))));
     QCOMPARE(statOf(path).st_mode, was.st_mode);
@@ -1366,10 +1365,7 @@ void TestBadFiles::writeProtected()
     const auto before = snapshot(dir.path());
 
     ChildReport report;
-    const int code = runChild(p.session, report, [] {
-        if (!actAsPlainUser())
-            ::_exit(98);
-    });
+    const int code = runChild(p.session, report, plainUserOrEnd);
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     checkRefused(p, before, report, code, EACCES);
     QCOMPARE(statOf(dir.file(p.writes)).st_mode & 07777, mode_t(0444));
