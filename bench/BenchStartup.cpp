@@ -63,7 +63,7 @@ void runStartup()
     const QString what = QStringLiteral("Mirelda start-up to the venue screen, idle");
     const QString floorWhat = QStringLiteral("  floor: its two windows in plain Qt, idle");
     QTemporaryDir dir;
-    const int runs = 15;
+    const int runs = 21;
     probe(QStringLiteral(EMPTY_EXE), dir.path(), 2); // warm the file cache
     probe(QStringLiteral(MIRELDA_EXE), dir.path(), 2);
     probe(QStringLiteral(FLOOR_EXE), dir.path(), 2);
