@@ -24,6 +24,15 @@ struct Figure {
 
 void print(const Figure& f);
 
+// A figure judged against a reference measured in the same run: met when the value is at most
+// `limit` times the reference (and `valid`, when the run also checks what the value shows).
+Figure relative(const QString& what, double value, const QString& unit, const QString& referenceName,
+                double reference, double limit, bool valid = true);
+
+// A figure shown only beside another one, as what that one is measured against: it has no
+// target of its own. `basis` says what it stands at against a lesser reference.
+Figure referenceOnly(const QString& what, double value, const QString& unit, const QString& basis);
+
 // A figure the run could not measure: its line says why, in place of a number.
 void leaveOut(const QString& what, const QString& why);
 
@@ -34,6 +43,10 @@ inline double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+// Mirelda's start-up and peak memory may be a tenth over the floor program's, which shows the
+// same windows in plain Qt: room for the suite's own code and state, little beyond noise.
+inline constexpr double FloorLimit = 1.10;
 
 // The six registration numbers of race 1; all six are in the 2000-row notes fixture.
 inline constexpr float RaceOneRacers[6] = {2001, 2500, 3000, 3500, 3994, 4000};

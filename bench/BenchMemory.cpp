@@ -1,5 +1,5 @@
-// Peak memory of Mirelda after a walk through every screen against an empty Qt window, as
-// separate processes on the same machine.
+// Peak memory of Mirelda after a walk through every screen against the floor program, and of
+// both beside an empty Qt window, as separate processes on the same machine.
 #include "BenchCommon.h"
 
 #include <QFileInfo>
@@ -75,17 +75,12 @@ void runMemory()
             return;
         }
     }
-    const double ratio = double(walked.kb) / double(empty.kb);
-    print({what, double(walked.kb) / 1024.0, QStringLiteral("MB"),
-           QStringLiteral("empty Qt window %1 MB").arg(double(empty.kb) / 1024.0, 0, 'f', 1),
-           QStringLiteral("<= 1.5 x (%1 MB), now %2 x").arg(double(empty.kb) * 1.5 / 1024.0, 0, 'f', 1).arg(ratio, 0, 'f', 2),
-           ratio <= 1.5});
-    const double floorRatio = double(floor.kb) / double(empty.kb);
-    const bool floorMet = floorRatio <= 1.5;
-    print({floorWhat, double(floor.kb) / 1024.0, QStringLiteral("MB"),
-           QStringLiteral("empty Qt window, %1 x").arg(floorRatio, 0, 'f', 2),
-           QStringLiteral("Mirelda at %1 x the floor").arg(double(walked.kb) / double(floor.kb), 0, 'f', 2),
-           floorMet, floorMet ? QStringLiteral("(floor under the target)") : QStringLiteral("(floor over the target)")});
+    print(relative(what, double(walked.kb) / 1024.0, QStringLiteral("MB"), QStringLiteral("floor"),
+                   double(floor.kb) / 1024.0, FloorLimit));
+    print(referenceOnly(floorWhat, double(floor.kb) / 1024.0, QStringLiteral("MB"),
+                        QStringLiteral("empty Qt window %1 MB, %2 x")
+                            .arg(double(empty.kb) / 1024.0, 0, 'f', 1)
+                            .arg(double(floor.kb) / double(empty.kb), 0, 'f', 2)));
 }
 
 } // namespace bench

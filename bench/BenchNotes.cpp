@@ -1,6 +1,7 @@
 // The racer notes on the 2000-row notes database: the lookup of a race's six racers (the
 // table read afresh by the reader process, then six seeks) and the grid's listing of the table
-// read afresh, one read straight after the other.
+// read afresh, one read straight after the other; each against a plain read of the same table
+// in the same run, taken in turns with it.
 #include "BenchCommon.h"
 
 #include <Form70.h>
@@ -9,6 +10,8 @@
 #include <platform/Controls.h>
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,15 +19,61 @@
 
 namespace bench {
 
+namespace {
+
+// The lookup is a plain read of the table, less the start of a process (its reader starts
+// while the window is idle), plus the rows handed over a pipe and six seeks. Half as long
+// again as the plain read leaves room for the handing over and for a shared machine's noise;
+// a lookup that costs two plain reads goes over.
+constexpr double LookupLimit = 1.5;
+// The listing is a plain read with a process started for it, plus the rows handed over and a
+// screenful of the grid laid out and drawn, which may take as long again as the read.
+constexpr double ListingLimit = 2.0;
+
+// The plain read: mdbtools' mdb-export reads the table whole through libmdb, in a fresh
+// process, and its text is taken through a pipe; what any program that reads the table with
+// libmdb pays. In ms; negative when it did not give the table's rows.
+double plainRead(const QString& exporter, const QString& mdb, int rows)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(exporter, {mdb, QStringLiteral("Sensyu")});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        return -1;
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    const bool whole = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0
+                       && p.readAllStandardOutput().count('\n') == rows + 1; // a line of headings first
+    return whole ? ms : -1;
+}
+
+} // namespace
+
 void runNotes()
 {
     QTemporaryDir dir;
     const QString lookupWhat = QStringLiteral("notes lookup of six racers (2000 rows)");
     const QString listingWhat = QStringLiteral("notes grid listing (read afresh, shown)");
-    if (!writeForecastFolder(dir.path())) {
-        const QString why = QStringLiteral("the notes fixture %1 is missing").arg(NOTES_FIXTURE);
+    const auto leaveBothOut = [&](const QString& why) {
         leaveOut(lookupWhat, why);
         leaveOut(listingWhat, why);
+    };
+    if (!writeForecastFolder(dir.path())) {
+        leaveBothOut(QStringLiteral("the notes fixture %1 is missing").arg(NOTES_FIXTURE));
+        return;
+    }
+    const QString exporter = QStandardPaths::findExecutable(QStringLiteral("mdb-export"));
+    if (exporter.isEmpty()) {
+        leaveBothOut(QStringLiteral("mdb-export, the plain read, is missing (package mdbtools)"));
+        return;
+    }
+    const QString mdb = dir.path() + QStringLiteral("/TOKUCYO9707.MDB");
+    const int tableRows = 2000;
+    if (plainRead(exporter, mdb, tableRows) < 0) { // which also brings the file into the cache
+        leaveBothOut(QStringLiteral("mdb-export did not read the %1 rows").arg(tableRows));
         return;
     }
     const QByteArray old = qgetenv("MIRELDA_DATA_DIR");
@@ -40,7 +89,9 @@ void runNotes()
     (void)QTest::qWaitForWindowExposed(notes, 5000);
     platform::settle();
 
-    std::vector<double> lookups;
+    // Taken in turns, so that a change in the machine's load falls on both alike.
+    std::vector<double> lookups, plainBesideLookups;
+    bool plainWhole = true;
     for (int i = 0; i < 21; ++i) {
         // Enter comes at a user's pace, the window idle in between; there the notes layer
         // starts the reader process that the next lookup will use.
@@ -49,15 +100,19 @@ void runNotes()
         t.start();
         notes->LookUpNotes();
         lookups.push_back(double(t.nsecsElapsed()) / 1e6);
+        const double plain = plainRead(exporter, mdb, tableRows);
+        plainWhole = plainWhole && plain >= 0;
+        plainBesideLookups.push_back(plain);
     }
     const bool found = notes->TextNA[0]->text() == QStringLiteral("青山　一郎")
                        && notes->TextNA[5]->text() == QStringLiteral("平野　陽介");
-    const double lookup = median(lookups);
-    print({lookupWhat, lookup, QStringLiteral("ms"),
-           found ? QStringLiteral("six names found") : QStringLiteral("NAMES NOT FOUND"), QStringLiteral("< 20 ms"),
-           found && lookup < 20});
+    Figure lookup = relative(lookupWhat, median(lookups), QStringLiteral("ms"), QStringLiteral("plain read"),
+                             median(plainBesideLookups), LookupLimit, found && plainWhole);
+    if (!found)
+        lookup.reference += QStringLiteral(", NAMES NOT FOUND");
+    print(lookup);
 
-    std::vector<double> listings;
+    std::vector<double> listings, plainBesideListings;
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer t;
         t.start();
@@ -65,11 +120,17 @@ void runNotes()
         notes->DBGrid1->notesModel()->reload();
         notes->DBGrid1->repaint();
         listings.push_back(double(t.nsecsElapsed()) / 1e6);
+        const double plain = plainRead(exporter, mdb, tableRows);
+        plainWhole = plainWhole && plain >= 0;
+        plainBesideListings.push_back(plain);
     }
     const int rows = notes->DBGrid1->model()->rowCount();
-    const double listing = median(listings);
-    print({listingWhat, listing, QStringLiteral("ms"),
-           QStringLiteral("%1 rows listed").arg(rows), QStringLiteral("< 100 ms"), rows == 2000 && listing < 100});
+    Figure listing = relative(listingWhat, median(listings), QStringLiteral("ms"), QStringLiteral("plain read"),
+                              median(plainBesideListings), ListingLimit, rows == tableRows && plainWhole);
+    listing.reference += QStringLiteral(", %1 rows listed").arg(rows);
+    print(listing);
+    if (!plainWhole)
+        std::printf("  a plain read by mdb-export did not give the %d rows: the notes figures are MISSED\n", tableRows);
     notes->hide();
     qputenv("MIRELDA_DATA_DIR", old);
 }

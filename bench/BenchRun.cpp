@@ -36,6 +36,27 @@ void print(const Figure& f)
     std::fflush(stdout);
 }
 
+Figure relative(const QString& what, double value, const QString& unit, const QString& referenceName,
+                double reference, double limit, bool valid)
+{
+    const double ratio = reference > 0 ? value / reference : 0;
+    return {what,
+            value,
+            unit,
+            QStringLiteral("%1 %2 %3").arg(referenceName).arg(reference, 0, 'f', 1).arg(unit),
+            QStringLiteral("<= %1 x (%2 %3), now %4 x")
+                .arg(limit, 0, 'f', 2)
+                .arg(reference * limit, 0, 'f', 1)
+                .arg(unit)
+                .arg(ratio, 0, 'f', 2),
+            valid && reference > 0 && value <= reference * limit};
+}
+
+Figure referenceOnly(const QString& what, double value, const QString& unit, const QString& basis)
+{
+    return {what, value, unit, basis, QStringLiteral("none"), true, QStringLiteral("(a reference)")};
+}
+
 void leaveOut(const QString& what, const QString& why)
 {
     std::printf("%-52s %12s  left out: %s\n", qPrintable(what), "-", qPrintable(why));

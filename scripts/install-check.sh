@@ -3,8 +3,12 @@
 # gets: the four commands under the suite's names, Mirelda's notes reader and print
 # program, which start from there on an empty data folder; a valid desktop entry for each,
 # whose Exec line, read by the desktop entry rules, names its command; the icon the entries name; and the uninstall
-# script, which removes every installed file and nothing else. One prefix has a blank in its
-# name, as "$HOME/my apps" has; the other every character that Exec must quote or escape.
+# script, which removes every installed file and every folder the install made, and nothing
+# else. One prefix is new and has a blank in its name, as "$HOME/my apps" has; the other holds
+# the user's own files in bin/ and share/applications/ already, and every character that Exec
+# must quote or escape, and ";", which CMake takes for the end of a list item. A staged
+# install (DESTDIR, as a package build makes) lists the same files as a plain one, and once
+# its tree is in place its uninstall leaves the prefix empty.
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 command -v desktop-file-validate >/dev/null || {
@@ -110,9 +114,20 @@ expect_refused '/opt/x %f'
 
 commands=(mirelda mirelda-data mirelda-race mirelda-sorvane)
 
+# Every file and folder under a folder, one a line, relative to it.
+tree() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
+# The files and symbolic links alone.
+files() { (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort); }
+own=libexec/mirelda
+
 check_prefix() {
-  local prefix=$1 entry exe icon out name args
+  local prefix=$1 entry exe icon out name args before
+  before=$([ ! -d "$prefix" ] || tree "$prefix")
+  local beforeFiles=$([ ! -d "$prefix" ] || files "$prefix")
   cmake --install "$build" --prefix "$prefix" >/dev/null
+  # The list names every file the install put there, and no other.
+  [ "$(LC_ALL=C sort "$prefix/$own/install-manifest.txt")" = "$(LC_ALL=C comm -13 <(echo "$beforeFiles") <(files "$prefix"))" ] ||
+    fail "the list in $prefix/$own names [$(tr '\n' ' ' <"$prefix/$own/install-manifest.txt")], not the files installed: $(LC_ALL=C comm -13 <(echo "$beforeFiles") <(files "$prefix") | tr '\n' ' ')"
   local reader=$prefix/libexec/mirelda/mirelda-notes-reader
   [ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
   local printer=$prefix/libexec/mirelda/mirelda-print
@@ -120,9 +135,9 @@ check_prefix() {
   # It starts from there: with no print system to ask, it says there is no printer.
   out=$(CUPS_SERVER=$tmp/no-scheduler.sock timeout 20 "$printer" Mirelda </dev/null 2>&1) && [ "$out" = noprinter ] ||
     fail "$printer does not run from the install: $out"
-  [ "$(cd "$prefix/bin" && LC_ALL=C ls | tr '\n' ' ')" = "${commands[*]} " ] ||
+  [ "$(cd "$prefix/bin" && LC_ALL=C ls | grep -vx -e someone-else -e own-tool | tr '\n' ' ')" = "${commands[*]} " ] ||
     fail "bin/ holds [$(ls "$prefix/bin" | tr '\n' ' ')], not the commands ${commands[*]}"
-  local entries=("$prefix"/share/applications/*.desktop)
+  local entries=("$prefix"/share/applications/mirelda*.desktop)
   [ ${#entries[@]} -eq 4 ] && [ -e "${entries[0]}" ] || fail "expected 4 desktop entries, found: ${entries[*]}"
   for entry in "${entries[@]}"; do
     desktop-file-validate "$entry" || fail "$entry does not validate"
@@ -146,16 +161,44 @@ check_prefix() {
     grep -q '^idle ' <<<"$out" || fail "$exe never showed its first window: $out"
   done
 
-  # A second install into the same prefix, then the uninstall, which leaves a file it did not
-  # install and no file of the suite.
+  # A second install into the same prefix, then the uninstall: the prefix is as it was, but
+  # for a file put into the install's bin/ in between, which stays with its folder.
   cmake --install "$build" --prefix "$prefix" >/dev/null
-  echo keep >"$prefix/bin/someone-else"
-  out=$(sh "$prefix/libexec/mirelda/uninstall") || fail "the uninstall failed: $out"
-  [ "$(cd "$prefix" && find . -type f -o -type l)" = "./bin/someone-else" ] ||
-    fail "after the uninstall $prefix still holds: $(cd "$prefix" && find . -type f -o -type l | grep -v someone-else | tr '\n' ' ')"
-  [ ! -e "$prefix/libexec/mirelda" ] || fail "the uninstall left $prefix/libexec/mirelda"
+  local expected=$before
+  if [ ! -e "$prefix/bin/someone-else" ]; then
+    echo keep >"$prefix/bin/someone-else"
+    expected+=$'\n./bin\n./bin/someone-else'
+  fi
+  expected=$(sed '/^$/d' <<<"$expected" | LC_ALL=C sort -u)
+  out=$(sh "$prefix/$own/uninstall") || fail "the uninstall failed: $out"
+  [ -d "$prefix" ] || fail "the uninstall removed the prefix $prefix"
+  [ "$(tree "$prefix")" = "$expected" ] ||
+    fail "after the uninstall $prefix holds [$(tree "$prefix" | tr '\n' ' ')], not [$(tr '\n' ' ' <<<"$expected")]"
 }
 
 check_prefix "$tmp/my apps"
-check_prefix "$tmp/odd \"name\" it's \$HOME & \`x\` 100% (a b) #1"
-echo "install check: ${#commands[@]} commands installed, started and uninstalled in two prefixes; desktop entries valid, their Exec lines read by the desktop entry rules"
+# A prefix where the user has commands and desktop entries of their own.
+odd="$tmp/odd \"name\" it's \$HOME & \`x\` 100% (a b) #1; c"
+mkdir -p "$odd/bin" "$odd/share/applications" "$odd/share/empty"
+echo keep >"$odd/bin/someone-else"
+echo keep >"$odd/bin/own-tool"
+echo keep >"$odd/share/applications/own.desktop"
+check_prefix "$odd"
+
+# A staged install, as a package build makes: the files land under DESTDIR, the list and the
+# desktop entries name the prefix alone. Put in place, its uninstall empties the prefix.
+staged=$tmp/placed
+DESTDIR=$tmp/stage cmake --install "$build" --prefix "$staged" >/dev/null
+stage=$tmp/stage$staged
+[ -f "$stage/$own/install-manifest.txt" ] || fail "the staged install wrote no list into $stage/$own"
+[ "$(LC_ALL=C sort "$stage/$own/install-manifest.txt")" = "$(files "$stage")" ] ||
+  fail "the staged install's list names [$(tr '\n' ' ' <"$stage/$own/install-manifest.txt")], not its files: $(files "$stage" | tr '\n' ' ')"
+cmake --install "$build" --prefix "$tmp/plain" >/dev/null
+[ "$(cat "$stage/$own/install-manifest.txt")" = "$(cat "$tmp/plain/$own/install-manifest.txt")" ] ||
+  fail "the staged install's list is not the plain install's"
+! grep -rlF "$tmp/stage" "$stage/share/applications" "$stage/$own" >/dev/null || fail "a staged file names the stage folder"
+mkdir "$staged"
+cp -a "$stage/." "$staged/"
+out=$(sh "$staged/$own/uninstall") || fail "the staged tree's uninstall failed: $out"
+[ -d "$staged" ] && [ -z "$(tree "$staged")" ] || fail "after the staged tree's uninstall $staged holds: $(tree "$staged" | tr '\n' ' ')"
+echo "install check: ${#commands[@]} commands installed, started and uninstalled in two prefixes, the prefixes left as they were; $(wc -l <"$stage/$own/install-manifest.txt") files listed by a staged install as by a plain one, and removed; desktop entries valid, their Exec lines read by the desktop entry rules"
