@@ -717,6 +717,26 @@ private:
     QByteArray m_at;
 };
 
+// The folder as the program's save needs it, and `setUp` done in it: in the data folder, or
+// where its file system will not take it, in a tmpfs of its own mounted over the folder, the
+// machine willing (`onTmpfs`). Empty when done, else what stood in the way.
+QString folderToSaveWith(const testsupport::DataDir& dir, const Program& p, std::unique_ptr<Mounted>& mount,
+                         const std::function<QString(bool onTmpfs)>& setUp)
+{
+    writeFolderToSave(dir, p);
+    const QString why = setUp(false);
+    if (why.isEmpty())
+        return {};
+    QString cannot;
+    mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
+    if (!mount)
+        return QStringLiteral("the data folder's file system will not take %1, and %2").arg(why, cannot);
+    writeFolderToSave(dir, p);
+    if (const QString still = setUp(true); !still.isEmpty())
+        return QStringLiteral("neither the data folder's file system nor a tmpfs will take ") + still;
+    return {};
+}
+
 // The inode flags of a file or folder, as lsattr shows them; nullopt where they cannot be read.
 std::optional<int> inodeFlagsOf(const QString& path)
 {
@@ -752,10 +772,11 @@ public:
     {
         const auto was = inodeFlagsOf(dir);
         if (!was) {
-            why = QStringLiteral("the folder's file system keeps no inode flags: ") + QString::fromLocal8Bit(std::strerror(errno));
+            why = QStringLiteral("inode flags: ") + QString::fromLocal8Bit(std::strerror(errno));
             return {};
         }
         if (const QString cannot = setInodeFlags(dir, *was | FS_APPEND_FL); !cannot.isEmpty()) {
+            setInodeFlags(dir, *was); // whatever was set after all
             why = cannot;
             return {};
         }
@@ -1385,20 +1406,14 @@ void TestBadFiles::keptAttributes()
     const Program& p = programOrSort(prog);
     testsupport::DataDir dir;
     std::unique_ptr<Mounted> mount;
-    writeFolderToSave(dir, p);
     const QString path = dir.file(p.writes);
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-    if (const QString why = setAttribute(path, Kept(kind)); !why.isEmpty()) {
-        // Not on this file system: on a tmpfs of its own, where the machine lets one be made.
-        QString cannot;
-        mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
-        if (!mount)
-            QSKIP(qPrintable(QStringLiteral("the data folder's file system holds no %1, and %2").arg(why, cannot)));
-        writeFolderToSave(dir, p);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-        if (const QString still = setAttribute(path, Kept(kind)); !still.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("neither the data folder's file system nor a tmpfs holds ") + still));
-    }
+    const QString why = folderToSaveWith(dir, p, mount, [&](bool) {
+        if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+            return QStringLiteral("mode 600: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return setAttribute(path, Kept(kind));
+    });
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
     const struct stat was = statOf(path);
     const auto attributes = attributesOf(path);
     QVERIFY(!attributes.isEmpty());
@@ -1825,18 +1840,13 @@ void TestBadFiles::renameRefused()
         if (!mount)
             QSKIP(qPrintable(why));
     } else if (way == QLatin1String("append-only folder")) {
-        appendOnly = AppendOnly::make(dir.path(), why);
-        if (!appendOnly) {
-            // Not on this file system: on a tmpfs of its own, where the machine lets one be made.
+        why = folderToSaveWith(dir, p, mount, [&](bool) {
             QString cannot;
-            mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
-            if (!mount)
-                QSKIP(qPrintable(QStringLiteral("the data folder cannot be made append-only (%1), and %2").arg(why, cannot)));
-            writeFolderToSave(dir, p);
-            appendOnly = AppendOnly::make(dir.path(), why);
-            if (!appendOnly)
-                QSKIP(qPrintable(QStringLiteral("neither the data folder nor a tmpfs can be made append-only: ") + why));
-        }
+            appendOnly = AppendOnly::make(dir.path(), cannot);
+            return cannot;
+        });
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
     } else if (way == QLatin1String("link to a 250-character name")) {
         target = elsewhere.filePath(QString(250, u'T'));
         QVERIFY(QFile::rename(path, target));
@@ -1875,22 +1885,15 @@ void TestBadFiles::keptFlags()
     const Program& p = programOrSort(prog);
     testsupport::DataDir dir;
     std::unique_ptr<Mounted> mount;
-    writeFolderToSave(dir, p);
     const QString path = dir.file(p.writes);
-    auto setFlags = [&](int wanted) {
+    const QString why = folderToSaveWith(dir, p, mount, [&](bool onTmpfs) {
         const auto was = inodeFlagsOf(path);
-        return was ? setInodeFlags(path, *was | wanted) : QStringLiteral("no inode flags");
-    };
-    if (const QString why = setFlags(FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL); !why.isEmpty()) {
-        // A tmpfs keeps the last two.
-        QString cannot;
-        mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
-        if (!mount)
-            QSKIP(qPrintable(QStringLiteral("the data folder's file system keeps no %1, and %2").arg(why, cannot)));
-        writeFolderToSave(dir, p);
-        if (const QString still = setFlags(FS_NODUMP_FL | FS_NOATIME_FL); !still.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("neither the data folder's file system nor a tmpfs keeps ") + still));
-    }
+        // A tmpfs keeps the last two only.
+        const int wanted = onTmpfs ? FS_NODUMP_FL | FS_NOATIME_FL : FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL;
+        return was ? setInodeFlags(path, *was | wanted) : QStringLiteral("inode flags");
+    });
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
     const auto flags = inodeFlagsOf(path);
     QVERIFY(flags);
     const auto before = snapshot(dir.path());
