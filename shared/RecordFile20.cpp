@@ -12,9 +12,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <optional>
 #include <pthread.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -43,6 +45,13 @@ constexpr int TemporaryRandom = 6;
                      : S_ISCHR(mode) || S_ISBLK(mode)               ? "a device"
                                                                    : "a special file";
     platform::fatalFileError(path, QStringLiteral("Not a regular file (%1)").arg(QLatin1String(what)));
+}
+
+// Another program holds the file's lock past the time a save waits for it.
+[[noreturn]] void failInUse(const QString& path)
+{
+    platform::fatalFileError(path, QStringLiteral("In use by another program (%1)")
+                                       .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK))));
 }
 
 // Closes on every way out but the end of the program, which runs no destructor.
@@ -225,7 +234,7 @@ int openForSave(const QString& path, const QByteArray& name, struct stat& st)
             refuseSpecial(path, st.st_mode);
         while (!tryLock(fd.get())) {
             if (++step >= LockSteps)
-                fail(path, EWOULDBLOCK);
+                failInUse(path);
             ::usleep(LockStepMs * 1000);
         }
         // A save that finished meanwhile may have put a new file in this one's place.
@@ -233,7 +242,7 @@ int openForSave(const QString& path, const QByteArray& name, struct stat& st)
         if (::stat(name.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
             return fd.release();
         if (step >= LockSteps)
-            fail(path, EWOULDBLOCK);
+            failInUse(path);
     }
 }
 
@@ -299,63 +308,95 @@ bool copyAttributes(int from, int to)
     return true;
 }
 
-// Where a save may go past the size this process may write, it stops with EFBIG (the
-// signal that would end the program is ignored) and is checked before a byte is written.
-void ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
-
+// A save that would go past the size this process may write stops with EFBIG before a byte
+// is written (the signal that would end the program is ignored from its start on).
 bool pastSizeLimit(qsizetype end)
 {
     rlimit limit{};
     return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(end) > limit.rlim_cur;
 }
 
-bool noRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+// The inode flags of a file or folder (synchronous, no dump, no access time, append only...):
+// 0 where the file system keeps none, nullopt where they cannot be read.
+std::optional<int> inodeFlags(int fd)
+{
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+        return flags;
+    if (errno == ENOTTY || errno == ENOTSUP || errno == EINVAL || errno == ENOSYS)
+        return 0;
+    return std::nullopt;
+}
+
+// A folder whose flags keep a file made in it from being renamed away or removed: a
+// temporary file there would stay for good. One that cannot be opened is left to the
+// making of the temporary file to find out.
+bool keepsWhatIsMade(const QByteArray& dir)
+{
+    Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return false;
+    const auto flags = inodeFlags(fd.get());
+    return !flags || (*flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+bool sameInodeFlags(int a, int b)
+{
+    const auto x = inodeFlags(a), y = inodeFlags(b);
+    return x && y && *x == *y;
+}
+
+// Set while the new file is still empty: some flags (no copy-on-write) take only then.
+bool copyInodeFlags(int from, int to)
+{
+    const auto want = inodeFlags(from);
+    if (!want)
+        return false;
+    if (sameInodeFlags(from, to))
+        return true;
+    int flags = *want;
+    return ::ioctl(to, FS_IOC_SETFLAGS, &flags) == 0;
+}
 
 enum class Replaced { Done, InPlace };
 
 // Replaces the file by a complete new one made in the folder of its own path `real`, with
-// the old one's owner, group, mode and extended attributes. InPlace, with nothing changed,
-// where the new file could not be made there, could not take all of those, or found no
-// room while the records fit into the file as it is: then an overwrite in place keeps them.
+// the old one's owner, group, mode, extended attributes and inode flags. InPlace, with
+// nothing changed and nothing left beside the file, where the new file cannot be made or
+// cannot take all of those, or cannot be written or renamed over the file, whatever the
+// reason (a file mounted over its name, a name too long, no room, no node left): an
+// overwrite in place then finds out whether the file itself can take the records.
 Replaced replaceWhole(const QString& path, const QByteArray& real, int old, const struct stat& was,
                       const QByteArray& data)
 {
     if (pastSizeLimit(data.size()))
         fail(path, EFBIG);
-    const bool fits = data.size() <= qsizetype(was.st_size);
     const auto [dir, prefix] = temporaryPlace(real);
+    if (keepsWhatIsMade(dir))
+        return Replaced::InPlace;
     QByteArray temporary = dir + '/' + prefix + QByteArray(TemporaryRandom, 'X');
     const int made = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (made < 0) {
-        if (errno == EACCES || errno == EPERM || errno == EROFS || (noRoom(errno) && fits))
-            return Replaced::InPlace;
-        fail(path, errno);
-    }
+    if (made < 0)
+        return Replaced::InPlace;
     Fd fd(made);
     (void)tryLock(fd.get());
-    auto giveUp = [&](int err) {
+    auto giveUp = [&] {
         ::unlink(temporary.constData());
-        if (err == 0 || (noRoom(err) && fits))
-            return Replaced::InPlace;
-        fail(path, err);
+        return Replaced::InPlace;
     };
-    if (const int err = writeAll(fd.get(), data.constData(), data.size(), 0); err != 0)
-        return giveUp(err);
+    if (!copyInodeFlags(old, fd.get()) || writeAll(fd.get(), data.constData(), data.size(), 0) != 0)
+        return giveUp();
     // Owner first: a change of owner clears the set-id bits and file capabilities.
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || ((st.st_uid != was.st_uid || st.st_gid != was.st_gid)
                                         && ::fchown(fd.get(), was.st_uid, was.st_gid) != 0))
-        return giveUp(0);
+        return giveUp();
     if (!copyAttributes(old, fd.get()) || ::fchmod(fd.get(), was.st_mode & 07777) != 0 || ::fstat(fd.get(), &st) != 0
         || st.st_uid != was.st_uid || st.st_gid != was.st_gid || (st.st_mode & 07777) != (was.st_mode & 07777))
-        return giveUp(0);
-    if (::fsync(fd.get()) != 0)
-        return giveUp(errno);
-    if (::rename(temporary.constData(), real.constData()) != 0) {
-        const int err = errno;
-        ::unlink(temporary.constData());
-        fail(path, err);
-    }
+        return giveUp();
+    if (::fsync(fd.get()) != 0 || !sameInodeFlags(old, fd.get())
+        || ::rename(temporary.constData(), real.constData()) != 0)
+        return giveUp();
     return Replaced::Done;
 }
 
@@ -442,7 +483,6 @@ void overwriteInPlace(const QString& path, int fd, const QByteArray& old, const 
 // a symbolic link the file it names is replaced in its own folder, and the link stays.
 void save(const QString& path, int first, const std::vector<QByteArray>& records, bool keepEqual)
 {
-    ignoreFileSizeSignal();
     const QByteArray name = QFile::encodeName(path);
     struct stat entry {};
     const bool exists = ::lstat(name.constData(), &entry) == 0;

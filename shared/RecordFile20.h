@@ -9,16 +9,19 @@
 //
 // A save first opens the file for writing (a file the user may not write ends there, on
 // every way of saving) and holds an advisory lock on it till it is done, so that a second
-// copy saving the same file waits for the first. Bytes equal to what the file holds are
-// not written at all. The file is replaced by a complete temporary file (renamed over it,
-// so a failing write never leaves a half-written file) only where that keeps everything:
-// a file of its own (one hard link; through a symbolic link, the file it names, replaced in
-// its own folder), owner, group, mode and extended attributes (ACLs among them) the new
-// file can take, a folder that lets a file be made, room for the new file, and nothing
-// past the records written. Anything else is overwritten in place: the changed bytes in one
-// write after the file was made long enough, then flushed to the disk, with the signals
-// that end a program politely held off meanwhile. Either way the bytes past the records are
-// kept as they were, and a size limit or a full disk stops a save before a byte is written.
+// copy saving the same file waits for the first; a lock still held by another after some
+// seconds ends the save with a message that the file is in use. Bytes equal to what the
+// file holds are not written at all. The file is replaced by a complete temporary file
+// (renamed over it, so a failing write never leaves a half-written file) only where that
+// keeps everything: a file of its own (one hard link; through a symbolic link, the file it
+// names, replaced in its own folder), owner, group, mode, extended attributes (ACLs among
+// them) and inode flags the new file can take, a folder whose flags let a file made in it
+// be removed, and nothing past the records written; and only where the temporary file can
+// be made, written and renamed over the file. Anything else is overwritten in place, with
+// no temporary file left: the changed bytes in one write after the file was made long
+// enough, then flushed to the disk, with the signals that end a program politely held off
+// meanwhile. Either way the bytes past the records are kept as they were, and a size limit
+// or a full disk stops a save before a byte is written.
 // A failing file operation shows one message naming the file and the reason and ends the
 // program.
 #pragma once

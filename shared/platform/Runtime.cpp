@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QThreadPool>
 
+#include <csignal>
 #include <cstdio>
 #include <malloc.h>
 #include <unistd.h>
@@ -19,6 +20,12 @@ std::function<void()> g_beepHook;
 std::function<void(int)> g_endHook;
 std::function<void(MessageKind, const QString&)> g_messageHook;
 QString g_programName = QStringLiteral("Mirelda");
+
+// Set before main runs, so before Qt writes its first warning: a write past the size this
+// process may write (RLIMIT_FSIZE), to a data file or to a standard error that goes to a
+// long log file, fails with EFBIG instead of ending the program. The programs it starts
+// keep it.
+[[maybe_unused]] const bool g_fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 } // namespace
 
 void initApplication(QApplication& app, const QString& programName)

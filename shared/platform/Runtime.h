@@ -1,4 +1,5 @@
-// Program-wide services: the beep, ending the program, and messages for failures.
+// Program-wide services: the beep, ending the program, and messages for failures. Every
+// program that links them ignores SIGXFSZ from its start: a write past its size limit fails.
 #pragma once
 
 #include <QString>

@@ -35,7 +35,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <linux/magic.h>
@@ -426,6 +428,12 @@ private slots:
     void politeSignal();
     void heldLock_data();
     void heldLock();
+    void renameRefused_data();
+    void renameRefused();
+    void keptFlags_data();
+    void keptFlags();
+    void startUnderSizeLimit_data();
+    void startUnderSizeLimit();
 };
 
 void TestBadFiles::soundFolder_data()
@@ -682,6 +690,20 @@ public:
         }
         return std::unique_ptr<Mounted>(new Mounted(at));
     }
+    // The file `from` mounted over the file `over`, as `mount --bind` does.
+    static std::unique_ptr<Mounted> bind(const QString& from, const QString& over, QString& why)
+    {
+        if (::geteuid() != 0) {
+            why = QStringLiteral("only root may mount a file over another");
+            return {};
+        }
+        const QByteArray at = QFile::encodeName(over);
+        if (::mount(QFile::encodeName(from).constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0) {
+            why = QStringLiteral("cannot mount a file over another: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        return std::unique_ptr<Mounted>(new Mounted(at));
+    }
     ~Mounted()
     {
         if (::umount2(m_at.constData(), 0) != 0)
@@ -694,6 +716,94 @@ private:
     explicit Mounted(QByteArray at) : m_at(std::move(at)) {}
     QByteArray m_at;
 };
+
+// The folder as the program's save needs it, and `setUp` done in it: in the data folder, or
+// where its file system will not take it, in a tmpfs of its own mounted over the folder, the
+// machine willing (`onTmpfs`). Empty when done, else what stood in the way.
+QString folderToSaveWith(const testsupport::DataDir& dir, const Program& p, std::unique_ptr<Mounted>& mount,
+                         const std::function<QString(bool onTmpfs)>& setUp)
+{
+    writeFolderToSave(dir, p);
+    const QString why = setUp(false);
+    if (why.isEmpty())
+        return {};
+    QString cannot;
+    mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
+    if (!mount)
+        return QStringLiteral("the data folder's file system will not take %1, and %2").arg(why, cannot);
+    writeFolderToSave(dir, p);
+    if (const QString still = setUp(true); !still.isEmpty())
+        return QStringLiteral("neither the data folder's file system nor a tmpfs will take ") + still;
+    return {};
+}
+
+// The inode flags of a file or folder, as lsattr shows them; nullopt where they cannot be read.
+std::optional<int> inodeFlagsOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int flags = 0;
+    const bool got = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return got ? std::optional<int>(flags) : std::nullopt;
+}
+
+// Sets the inode flags, as chattr = does; empty when done, else why the file system would not.
+QString setInodeFlags(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int now = 0;
+    const bool set = fd >= 0 && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0;
+    const int err = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!set)
+        return QStringLiteral("inode flags %1: %2").arg(flags, 0, 16).arg(QString::fromLocal8Bit(std::strerror(err)));
+    if (now != flags)
+        return QStringLiteral("inode flags %1 set, %2 kept").arg(flags, 0, 16).arg(now, 0, 16);
+    return {};
+}
+
+// A folder made append-only (chattr +a) while this lives, so that what is made in it stays
+// till the end; the flag is taken off again on every way out.
+class AppendOnly {
+public:
+    static std::unique_ptr<AppendOnly> make(const QString& dir, QString& why)
+    {
+        const auto was = inodeFlagsOf(dir);
+        if (!was) {
+            why = QStringLiteral("inode flags: ") + QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+        if (const QString cannot = setInodeFlags(dir, *was | FS_APPEND_FL); !cannot.isEmpty()) {
+            setInodeFlags(dir, *was); // whatever was set after all
+            why = cannot;
+            return {};
+        }
+        return std::unique_ptr<AppendOnly>(new AppendOnly(dir, *was));
+    }
+    ~AppendOnly() { setInodeFlags(m_dir, m_was); }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+
+private:
+    AppendOnly(QString dir, int was) : m_dir(std::move(dir)), m_was(was) {}
+    QString m_dir;
+    int m_was;
+};
+
+// Makes empty files in `dir` until its file system has no node left for another.
+bool useEveryNode(const QString& dir)
+{
+    for (int i = 0; i < 100000; ++i) {
+        const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/node-%1").arg(i)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno == ENOSPC;
+        ::close(fd);
+    }
+    return false;
+}
 
 // Fills the file system that holds `dir` to the last byte.
 bool fill(const QString& dir)
@@ -1296,20 +1406,14 @@ void TestBadFiles::keptAttributes()
     const Program& p = programOrSort(prog);
     testsupport::DataDir dir;
     std::unique_ptr<Mounted> mount;
-    writeFolderToSave(dir, p);
     const QString path = dir.file(p.writes);
-    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-    if (const QString why = setAttribute(path, Kept(kind)); !why.isEmpty()) {
-        // Not on this file system: on a tmpfs of its own, where the machine lets one be made.
-        QString cannot;
-        mount = Mounted::tmpfs(dir.path(), "size=1m,mode=0700", cannot);
-        if (!mount)
-            QSKIP(qPrintable(QStringLiteral("the data folder's file system holds no %1, and %2").arg(why, cannot)));
-        writeFolderToSave(dir, p);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-        if (const QString still = setAttribute(path, Kept(kind)); !still.isEmpty())
-            QSKIP(qPrintable(QStringLiteral("neither the data folder's file system nor a tmpfs holds ") + still));
-    }
+    const QString why = folderToSaveWith(dir, p, mount, [&](bool) {
+        if (::chmod(QFile::encodeName(path).constData(), 0600) != 0)
+            return QStringLiteral("mode 600: ") + QString::fromLocal8Bit(std::strerror(errno));
+        return setAttribute(path, Kept(kind));
+    });
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
     const struct stat was = statOf(path);
     const auto attributes = attributesOf(path);
     QVERIFY(!attributes.isEmpty());
@@ -1410,10 +1514,9 @@ void TestBadFiles::fullDisk()
 
     const Program& g = program(grows);
     QVERIFY(QFile::remove(dir.file(QStringLiteral("filler"))));
-    if (g.name == QLatin1String("Mirelda"))
-        QVERIFY(QFile::remove(dir.file(g.writes)));
-    else
-        dir.write(g.writes, *spoilt(fileInfo(g.writes), Shape::Short));
+    // Missing, so that its records need a block of their own: a short file grows in place
+    // within the block it has.
+    QVERIFY(QFile::remove(dir.file(g.writes)));
     QVERIFY(fill(dir.path()));
     before = snapshot(dir.path());
     ChildReport grown;
@@ -1643,8 +1746,8 @@ void TestBadFiles::heldLock_data()
 }
 
 // A save of a file that another save holds: it waits, and saves once the other is done; a
-// save that is never done makes it give up after a while with the message, the file as it
-// was.
+// save that is never done makes it give up after a while with the message that another
+// program is using the file, the file as it was.
 void TestBadFiles::heldLock()
 {
     QFETCH(bool, released);
@@ -1683,11 +1786,239 @@ void TestBadFiles::heldLock()
     } else {
         QCOMPARE(WEXITSTATUS(status), 1);
         QVERIFY2(message.contains(QFile::encodeName(dir.file(name)))
-                     && message.contains(QByteArray(std::strerror(EWOULDBLOCK))),
+                     && message.contains("In use by another program (" + QByteArray(std::strerror(EWOULDBLOCK)) + ')'),
                  message.constData());
         QCOMPARE(dir.bytes(name), soundBytes(name));
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{name});
+}
+
+void TestBadFiles::renameRefused_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("way");
+    // The programs that write a whole table, and data's sort, which does too.
+    const QStringList whole{QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"), dataSort().name};
+    for (const char* way : {"file mounted over its name", "append-only folder", "link to a 250-character name"})
+        for (const QString& prog : whole)
+            if (shard.keeps())
+                QTest::newRow(qPrintable(prog + u' ' + QLatin1String(way))) << prog << QString::fromLatin1(way);
+    // A short file, so that every save, data's row among them, needs more room than it has.
+    for (const char* prog : {"Mirelda", "race", "Sorvane", "data"})
+        if (shard.keeps())
+            QTest::newRow(qPrintable(QLatin1String(prog) + QStringLiteral(" no node left, a growing save")))
+                << QString::fromLatin1(prog) << QStringLiteral("no node left");
+}
+
+// A file that cannot be replaced by a new one, though it can be written: another file
+// mounted over its name, a folder where a file once made stays (append-only), a link to a
+// name too long for a temporary file beside it, a file system with blocks but no node
+// left. The save writes the file itself, and no temporary file stays anywhere.
+void TestBadFiles::renameRefused()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, way);
+    const Program& p = programOrSort(prog);
+    testsupport::DataDir dir;
+    QTemporaryDir elsewhere;
+    std::unique_ptr<Mounted> mount;
+    std::unique_ptr<AppendOnly> appendOnly;
+    QString why;
+    if (way == QLatin1String("no node left")) {
+        mount = Mounted::tmpfs(dir.path(), "size=1m,nr_inodes=64,mode=0700", why);
+        if (!mount)
+            QSKIP(qPrintable(why));
+    }
+    writeFolderToSave(dir, p);
+    const QString path = dir.file(p.writes);
+    QString target; // where the bytes of the file lie, outside the folder
+    if (way == QLatin1String("file mounted over its name")) {
+        target = elsewhere.filePath(QStringLiteral("T"));
+        QVERIFY(QFile::copy(path, target));
+        mount = Mounted::bind(target, path, why);
+        if (!mount)
+            QSKIP(qPrintable(why));
+    } else if (way == QLatin1String("append-only folder")) {
+        why = folderToSaveWith(dir, p, mount, [&](bool) {
+            QString cannot;
+            appendOnly = AppendOnly::make(dir.path(), cannot);
+            return cannot;
+        });
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    } else if (way == QLatin1String("link to a 250-character name")) {
+        target = elsewhere.filePath(QString(250, u'T'));
+        QVERIFY(QFile::rename(path, target));
+        QVERIFY(QFile::link(target, path));
+    } else {
+        dir.write(p.writes, *spoilt(fileInfo(p.writes), Shape::Short));
+        QVERIFY(useEveryNode(dir.path()));
+    }
+    const QByteArray entry = entryState(path);
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report);
+    checkSaved(p, before, report, code);
+    QCOMPARE(entryState(path), entry);
+    if (!target.isEmpty())
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList{QFileInfo(target).fileName()});
+}
+
+void TestBadFiles::keptFlags_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    for (const QString& prog : {QStringLiteral("Mirelda"), QStringLiteral("race"), QStringLiteral("Sorvane"),
+                                dataSort().name})
+        if (shard.keeps())
+            QTest::newRow(qPrintable(prog)) << prog;
+}
+
+// A file with inode flags set (chattr +S +d +A: written at once, left out of dumps, no
+// access time): the save keeps them.
+void TestBadFiles::keptFlags()
+{
+    QFETCH(QString, prog);
+    const Program& p = programOrSort(prog);
+    testsupport::DataDir dir;
+    std::unique_ptr<Mounted> mount;
+    const QString path = dir.file(p.writes);
+    const QString why = folderToSaveWith(dir, p, mount, [&](bool onTmpfs) {
+        const auto was = inodeFlagsOf(path);
+        // A tmpfs keeps the last two only.
+        const int wanted = onTmpfs ? FS_NODUMP_FL | FS_NOATIME_FL : FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL;
+        return was ? setInodeFlags(path, *was | wanted) : QStringLiteral("inode flags");
+    });
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    const auto flags = inodeFlagsOf(path);
+    QVERIFY(flags);
+    const auto before = snapshot(dir.path());
+
+    ChildReport report;
+    const int code = runChild(p.session, report);
+    checkSaved(p, before, report, code);
+    QCOMPARE(inodeFlagsOf(path).value_or(-1), *flags);
+}
+
+void TestBadFiles::startUnderSizeLimit_data()
+{
+    Shard shard;
+    QTest::addColumn<QString>("prog");
+    QTest::addColumn<QString>("binary");
+    const std::pair<const char*, const char*> all[] = {
+        {"Mirelda", MIRELDA_PROGRAM}, {"race", RACE_PROGRAM}, {"data", DATA_PROGRAM}, {"Sorvane", SORVANE_PROGRAM}};
+    for (const auto& [prog, binary] : all)
+        if (shard.keeps())
+            QTest::newRow(prog) << QString::fromLatin1(prog) << QString::fromLocal8Bit(binary);
+}
+
+namespace {
+
+struct Started {
+    int status = 0; // as waitpid gives it; -1 when it had to be killed
+    QByteArray out;
+};
+
+// The program itself, started as a shell starts it (SIGXFSZ at its default), on the data
+// folder, without XDG_RUNTIME_DIR (Qt warns of that as it starts), its standard error
+// appended to `log`, and under a limit on the size of the files it may write (none for 0).
+// It ends once its first window is up and idle, saying "idle" on its standard output.
+Started startProgram(const QString& binary, const QString& log, rlim_t limit)
+{
+    // All made before the fork: the child of a process with threads may only call what a
+    // signal handler may.
+    std::vector<QByteArray> env;
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR=") && !QByteArray(*e).startsWith("MIRELDA_PROBE_IDLE="))
+            env.emplace_back(*e);
+    env.emplace_back("MIRELDA_PROBE_IDLE=1");
+    std::vector<char*> envp;
+    for (QByteArray& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    QByteArray program = QFile::encodeName(binary);
+    char* argv[] = {program.data(), nullptr};
+    const rlimit size{limit ? limit : RLIM_INFINITY, RLIM_INFINITY};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigset_t none;
+    sigemptyset(&none);
+
+    Started started;
+    const int err = ::open(QFile::encodeName(log).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int out[2];
+    if (err < 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+        started.status = -1;
+        return started;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::sigaction(SIGXFSZ, &byDefault, nullptr);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (::dup2(out[1], 1) < 0 || ::dup2(err, 2) < 0 || ::setrlimit(RLIMIT_FSIZE, &size) != 0)
+            ::_exit(126);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err);
+    started.status = reap(pid, 180000); // a hang, not a slow machine
+    QByteArray chunk(4096, '\0');
+    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = ::read(out[0], chunk.data(), size_t(chunk.size()))) > 0;)
+        started.out += chunk.left(n);
+    ::close(out[0]);
+    return started;
+}
+
+QString describeStatus(int status)
+{
+    if (status == -1)
+        return QStringLiteral("killed: it did not end");
+    if (WIFSIGNALED(status))
+        return QStringLiteral("ended by signal %1 (%2)").arg(WTERMSIG(status)).arg(QLatin1String(strsignal(WTERMSIG(status))));
+    return QStringLiteral("exit code %1").arg(WEXITSTATUS(status));
+}
+
+} // namespace
+
+// A program started under a limit on the size of the files it may write, its standard
+// error appended to a log already past that size: what it writes there as it starts fails,
+// and it starts all the same.
+void TestBadFiles::startUnderSizeLimit()
+{
+    QFETCH(QString, prog);
+    QFETCH(QString, binary);
+    testsupport::DataDir dir;
+    writeSoundFolder(dir.path());
+    const auto before = snapshot(dir.path());
+    QTemporaryDir logs;
+
+    // Without a limit: the program writes to its standard error as it starts.
+    const QString free = logs.filePath(QStringLiteral("free.log"));
+    const Started control = startProgram(binary, free, 0);
+    QVERIFY2(WIFEXITED(control.status) && WEXITSTATUS(control.status) == 0, qPrintable(describeStatus(control.status)));
+    QVERIFY2(control.out.startsWith("idle "), control.out.constData());
+    if (QFileInfo(free).size() == 0)
+        QSKIP("the program writes nothing to its standard error as it starts on this machine");
+
+    const QString log = logs.filePath(QStringLiteral("long.log"));
+    const QByteArray old(3000, 'l');
+    QFile f(log);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    f.close();
+    const Started limited = startProgram(binary, log, 1024);
+    QVERIFY2(WIFEXITED(limited.status) && WEXITSTATUS(limited.status) == 0, qPrintable(describeStatus(limited.status)));
+    QVERIFY2(limited.out.startsWith("idle "), limited.out.constData());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
 int main(int argc, char** argv)
