@@ -596,16 +596,16 @@ void follow(Session& s, const std::string& queue, int job, Subscription& sub)
     }
 }
 
-// Sends the page as the job's one document; `mayPrint` once its last bytes have gone.
-Response sendDocument(Session& s, const std::string& printerResource, int job, const std::string& title,
-                      const std::string& pdf, bool& mayPrint)
+// Hands the page over as a job of its own, in one request: the print system makes the job
+// only once it has the whole page, so a request cut off leaves nothing in the queue.
+// `mayPrint` once the page's last bytes have gone.
+Response sendJob(Session& s, const std::string& printerResource, const std::string& title, const std::string& pdf,
+                 bool& mayPrint)
 {
     mayPrint = false;
-    ipp_t* r = newRequest(IPP_OP_SEND_DOCUMENT, "printer-uri", printerResource);
-    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "document-name", nullptr, title.c_str());
+    ipp_t* r = newRequest(IPP_OP_PRINT_JOB, "printer-uri", printerResource);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
-    ippAddBoolean(r, IPP_TAG_OPERATION, "last-document", 1);
     if (!ready(s)) {
         ippDelete(r);
         return {};
@@ -633,7 +633,7 @@ Response sendDocument(Session& s, const std::string& printerResource, int job, c
     return answer;
 }
 
-// Creates the job, gives it the page and follows it.
+// Gives the print system the page and follows the job.
 void print(Session& s, const std::string& queue, const std::string& title, const std::string& pdf)
 {
     const std::string printerResource = "/printers/" + queue;
@@ -643,30 +643,16 @@ void print(Session& s, const std::string& queue, const std::string& title, const
         say({printjob::NoAnswer});
         return;
     }
-    ipp_t* create = newRequest(IPP_OP_CREATE_JOB, "printer-uri", printerResource);
-    ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    const int job = request(s, create, printerResource).integer("job-id", IPP_TAG_INTEGER);
+    bool mayPrint = false;
+    const Response sent = sendJob(s, printerResource, title, pdf, mayPrint);
+    const int job = sent.integer("job-id", IPP_TAG_INTEGER);
     if (job <= 0) {
-        if (timedOut)
+        if (mayPrint && !sent.answered())
+            say({printjob::Unknown, printjob::UnknownNoAnswer}); // the print system may hold the whole page
+        else if (timedOut)
             say({printjob::NoAnswer});
         else
             say({printjob::Failed, cupsLastErrorString()});
-        unsubscribe(s, sub);
-        return;
-    }
-    bool mayPrint = false;
-    const Response sent = sendDocument(s, printerResource, job, title, pdf, mayPrint);
-    if (!sent.ok()) {
-        // A job without its page would wait in the queue for good: it goes, and only a job
-        // that may hold the whole page and could not be cancelled is not known to be lost.
-        const bool silent = timedOut;
-        const std::string reason = cupsLastErrorString();
-        if (!cancel(s, job) && mayPrint && !sent.answered())
-            say({printjob::Unknown, printjob::UnknownNoAnswer});
-        else if (silent)
-            say({printjob::NoAnswer});
-        else
-            say({printjob::Failed, reason});
         unsubscribe(s, sub);
         return;
     }

@@ -288,7 +288,8 @@ int signalPrintPrograms(int signal)
 }
 
 // A stand-in for the print system in front of a scheduler: it passes everything on, and
-// holds each piece of the scheduler's answers for a while before it passes that on too.
+// holds each piece of the scheduler's answers for a while before it passes that on too;
+// fallen silent, it passes nothing of them on any more.
 class SlowProxy {
 public:
     SlowProxy(const QString& path, const QString& scheduler, int holdMs)
@@ -299,9 +300,12 @@ public:
                 auto* upstream = new QLocalSocket(client);
                 QObject::connect(client, &QLocalSocket::readyRead, upstream,
                                  [client, upstream] { upstream->write(client->readAll()); });
-                QObject::connect(upstream, &QLocalSocket::readyRead, client, [client, upstream, holdMs] {
+                QObject::connect(upstream, &QLocalSocket::readyRead, client, [this, client, upstream, holdMs] {
                     const QByteArray answer = upstream->readAll();
-                    QTimer::singleShot(holdMs, client, [client, answer] { client->write(answer); });
+                    QTimer::singleShot(holdMs, client, [this, client, answer] {
+                        if (!m_silent)
+                            client->write(answer);
+                    });
                 });
                 QObject::connect(upstream, &QLocalSocket::disconnected, client, [client, holdMs] {
                     QTimer::singleShot(holdMs + 50, client, [client] { client->disconnectFromServer(); });
@@ -314,17 +318,20 @@ public:
     }
     bool listening() const { return m_listening; }
     QString path() const { return m_server.fullServerName(); }
+    void fallSilent() { m_silent = true; }
 
 private:
     QLocalServer m_server;
     bool m_listening = false;
+    bool m_silent = false;
 };
 
 // A socket that takes no connection: the print system is not running.
 class RefusingSocket {
 public:
-    explicit RefusingSocket(const QString& path)
+    explicit RefusingSocket(const QString& path) : m_path(path)
     {
+        QFile::remove(path);
         m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -336,10 +343,12 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        QFile::remove(m_path);
     }
     bool bound() const { return m_bound; }
 
 private:
+    QString m_path;
     int m_fd = -1;
     bool m_bound = false;
 };
@@ -370,6 +379,7 @@ private slots:
     void aSchedulerWithoutHistory();
     void aPrintProgramLostAfterTheHandOver_data();
     void aPrintProgramLostAfterTheHandOver();
+    void aPrintSystemSilentAfterTheHandOver();
 
 private:
     void showBoard();
@@ -475,7 +485,8 @@ void TestPrintSystem::cleanup()
     hooks.onMessage = nullptr;
     if (scheduler)
         qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
-    for (const char* variable : {"LPDEST", "PRINTER", "CUPS_SERVERROOT", "MIRELDA_PRINT_SILENCE_MS"})
+    for (const char* variable :
+         {"LPDEST", "PRINTER", "CUPS_SERVERROOT", "MIRELDA_PRINT_SILENCE_MS", "MIRELDA_PRINT_FOLLOW_SILENCE_MS"})
         qunsetenv(variable);
     qputenv("HOME", home);
 }
@@ -812,7 +823,6 @@ void TestPrintSystem::whatStandsInTheWayIsTold()
     QString told;
     printForTheMessage(small, told);
     QCOMPARE(told, message);
-    QFile::remove(scheduler->path("refusing.sock"));
 }
 
 // Every answer of the print system comes 1.5 s late, a job takes several requests and
@@ -901,6 +911,30 @@ void TestPrintSystem::aPrintProgramLostAfterTheHandOver()
     if (signal == SIGSTOP) // told once the program was silent past its bound, and ended
         QVERIFY2(took >= SilenceMs - 1500 && took < SilenceMs + 15000, qPrintable(QString::number(took)));
     QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+}
+
+// The print system falls silent once it holds the whole page, and prints it: what is told
+// is that it is not known whether the page printed.
+void TestPrintSystem::aPrintSystemSilentAfterTheHandOver()
+{
+    qputenv("MIRELDA_PRINT_FOLLOW_SILENCE_MS", "3000");
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "slow"}));
+    SlowProxy proxy(scheduler->path("silent.sock"), scheduler->socket(), 0);
+    QVERIFY(proxy.listening());
+    qputenv("CUPS_SERVER", proxy.path().toUtf8());
+    const QString started = scheduler->path("out") + QStringLiteral("/slow.started");
+    QFile::remove(started);
+    QFile::remove(scheduler->outFile("slow"));
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    proxy.fallSilent();
+    QVERIFY(hooks.messages.isEmpty());
+    // Its silence outlasts the follow's bound and one more request's.
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 40000);
+    QTest::qWait(300);
+    QCOMPARE(hooks.messages,
+             QStringList{"プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷システムが応答しません。"});
     QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
 }
 
