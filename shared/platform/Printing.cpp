@@ -71,9 +71,15 @@ public:
         m_watchdog.setInterval(silenceLimitMs());
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
             if (!m_concluded)
-                tell(m_handedOver ? notKnown(printerName(), programSilent()) : withPrinter(programSilent()));
+                tell(m_handedOver ? notKnown(m_printer, programSilent()) : withPrinter(programSilent()));
             m_program.kill();
         });
+    }
+
+    ~PrintJob() override
+    {
+        // Ended with the program, a print still running tells nothing more.
+        m_program.disconnect(this);
     }
 
     void start()
@@ -88,8 +94,6 @@ private:
     {
         return m_printer.isEmpty() ? noPrinter() + reason : notPrinted(m_printer, reason);
     }
-    // Once the page is handed over the printer is known; the name only guards the message.
-    QString printerName() const { return m_printer.isEmpty() ? QStringLiteral("?") : m_printer; }
 
     void tell(const QString& error)
     {
@@ -134,7 +138,7 @@ private:
         } else if (word == QLatin1String(printjob::NoAnswer)) {
             conclude(withPrinter(noAnswer()));
         } else if (word == QLatin1String(printjob::Unknown)) {
-            conclude(notKnown(printerName(), rest == QLatin1String(printjob::UnknownNoRecord)
+            conclude(notKnown(m_printer, rest == QLatin1String(printjob::UnknownNoRecord)
                                                  ? QStringLiteral("印刷システムにジョブの記録が残っていません。")
                                                  : noAnswer()));
         }
@@ -147,6 +151,7 @@ private:
         m_concluded = true;
         tell(error);
     }
+
     // Draws the window's image on the printer's paper and hands the PDF to the program.
     void givePage(const QStringList& numbers)
     {
@@ -180,7 +185,7 @@ private:
         readLines(); // what came with the end
         m_watchdog.stop();
         if (!m_concluded)
-            tell(m_handedOver ? notKnown(printerName(), programEnded()) : withPrinter(programEnded()));
+            tell(m_handedOver ? notKnown(m_printer, programEnded()) : withPrinter(programEnded()));
         deleteLater();
     }
 

@@ -320,16 +320,21 @@ Response ask(Session& s, ipp_op_t op, const char* uriName, const std::string& re
     return request(s, r);
 }
 
+std::vector<std::string> printerNames(Session& s, ipp_op_t op)
+{
+    return ask(s, op, nullptr, "/", {"printer-name"}).strings("printer-name");
+}
+
 std::string serverDefault(Session& s)
 {
-    const std::vector<std::string> names = ask(s, IPP_OP_CUPS_GET_DEFAULT, nullptr, "/", {"printer-name"}).strings("printer-name");
+    const std::vector<std::string> names = printerNames(s, IPP_OP_CUPS_GET_DEFAULT);
     return names.empty() ? std::string() : names.front();
 }
 
 // The printer the system names first, as the print dialogs list them: by name.
 std::string firstPrinter(Session& s)
 {
-    std::vector<std::string> names = ask(s, IPP_OP_CUPS_GET_PRINTERS, nullptr, "/", {"printer-name"}).strings("printer-name");
+    std::vector<std::string> names = printerNames(s, IPP_OP_CUPS_GET_PRINTERS);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     return names.empty() ? std::string() : names.front();
@@ -394,26 +399,15 @@ bool cancelOn(Session& s, int job)
     return request(s, r).ok();
 }
 
-// True once the print system has cancelled the job.
-bool cancel(Session& s, int job)
-{
-    if (cancelOn(s, job))
-        return true;
-    if (timedOut || !s.broken)
-        return false;
-    // The connection may have broken with the failure: once more on a fresh one.
-    Session again;
-    std::string why;
-    return connect(again, why) == Reach::Connected && cancelOn(again, job);
-}
-
 // Told that it did not print, the user prints again: a job that the printer holds must not
 // come out later as well, once the printer takes it up again. Told first, then cancelled, so
 // that a job nobody was told of is left alone.
 void tellAndCancel(Session& s, int job, std::initializer_list<std::string> line)
 {
     say(line);
-    cancel(s, job);
+    // The connection may have broken with the failure: once more, on a new one.
+    if (!cancelOn(s, job) && !timedOut && s.broken)
+        cancelOn(s, job);
 }
 
 // What the print system says of the job, from its attributes or from its last event.

@@ -936,6 +936,9 @@ void TestPrintSystem::aPrintSystemSilentAfterTheHandOver()
     QCOMPARE(hooks.messages,
              QStringList{"プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷システムが応答しません。"});
     QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+    // The program ends by itself after its last word, its last requests bounded too.
+    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 20000);
+    QCOMPARE(hooks.messages.size(), 1);
 }
 
 QTEST_MAIN(TestPrintSystem)
