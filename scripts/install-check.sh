@@ -132,8 +132,9 @@ check_prefix() {
   [ -x "$reader" ] || fail "Mirelda's notes reader is not installed at $reader"
   local printer=$prefix/libexec/mirelda/mirelda-print
   [ -x "$printer" ] || fail "Mirelda's print program is not installed at $printer"
-  # It starts from there: with no print system to ask, it says there is no printer.
-  out=$(CUPS_SERVER=$tmp/no-scheduler.sock timeout 20 "$printer" Mirelda </dev/null 2>&1) && [ "$out" = noprinter ] ||
+  # It starts from there: with no print system to ask (and no printer chosen), it says so.
+  out=$(env -u LPDEST -u PRINTER HOME="$tmp" CUPS_SERVERROOT="$tmp" CUPS_SERVER="$tmp/no-scheduler.sock" \
+    timeout 20 "$printer" Mirelda </dev/null 2>&1) && [ "$out" = "unreachable No such file or directory" ] ||
     fail "$printer does not run from the install: $out"
   [ "$(cd "$prefix/bin" && LC_ALL=C ls | grep -vx -e someone-else -e own-tool | tr '\n' ' ')" = "${commands[*]} " ] ||
     fail "bin/ holds [$(ls "$prefix/bin" | tr '\n' ' ')], not the commands ${commands[*]}"

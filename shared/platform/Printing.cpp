@@ -19,12 +19,19 @@ namespace platform {
 
 namespace {
 
-// Until the print system holds the job, the print program says something at least this
-// often (each of its requests has a shorter bound); a program silent longer hangs itself.
-constexpr int StepLimitMs = 12000;
+// The print program says something at least once a second; one silent this long has hung,
+// or was stopped.
+int silenceLimitMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("MIRELDA_PRINT_SILENCE_MS", &ok);
+    return ok && ms > 0 ? ms : 12000;
+}
 
 QString noPrinter() { return QStringLiteral("プリンターが見つかりません。印刷できませんでした。"); }
 QString noAnswer() { return QStringLiteral("印刷システムが応答しません。"); }
+QString programSilent() { return QStringLiteral("印刷のプログラムが応答しません。"); }
+QString programEnded() { return QStringLiteral("印刷のプログラムが途中で終わりました。"); }
 
 QString onPrinter(const QString& printer, const QString& error)
 {
@@ -34,6 +41,11 @@ QString onPrinter(const QString& printer, const QString& error)
 QString notPrinted(const QString& printer, const QString& reason)
 {
     return onPrinter(printer, QStringLiteral("印刷できませんでした。%1").arg(reason));
+}
+
+QString notKnown(const QString& printer, const QString& reason)
+{
+    return onPrinter(printer, QStringLiteral("印刷されたかどうか確かめられませんでした。%1").arg(reason));
 }
 
 // One print: the print program, the page it is given and what it says of the job. Lives
@@ -56,11 +68,18 @@ public:
             }
         });
         m_watchdog.setSingleShot(true);
-        m_watchdog.setInterval(StepLimitMs);
+        m_watchdog.setInterval(silenceLimitMs());
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
-            tell(withPrinter(noAnswer()));
+            if (!m_concluded)
+                tell(m_handedOver ? notKnown(m_printer, programSilent()) : withPrinter(programSilent()));
             m_program.kill();
         });
+    }
+
+    ~PrintJob() override
+    {
+        // Ended with the program, a print still running tells nothing more.
+        m_program.disconnect(this);
     }
 
     void start()
@@ -81,7 +100,6 @@ private:
         if (m_told)
             return;
         m_told = true;
-        m_watchdog.stop();
         if (m_outcome)
             m_outcome(error);
     }
@@ -100,27 +118,38 @@ private:
     {
         const QString word = line.section(u' ', 0, 0);
         const QString rest = line.section(u' ', 1);
-        if (!m_handedOver && !m_told)
-            m_watchdog.start();
         if (word == QLatin1String(printjob::Printer)) {
             m_printer = rest;
         } else if (word == QLatin1String(printjob::Page)) {
             givePage(rest.split(u' '));
-        } else if (word == QLatin1String(printjob::Job)) {
+        } else if (word == QLatin1String(printjob::Sent) || word == QLatin1String(printjob::Job)) {
             m_handedOver = true;
-            m_watchdog.stop();
         } else if (word == QLatin1String(printjob::Printed)) {
             m_concluded = true;
         } else if (word == QLatin1String(printjob::Failed)) {
-            m_concluded = true;
-            tell(notPrinted(m_printer, rest));
+            conclude(notPrinted(m_printer, rest));
         } else if (word == QLatin1String(printjob::NoPrinter)) {
-            m_concluded = true;
-            tell(noPrinter());
+            conclude(noPrinter());
+        } else if (word == QLatin1String(printjob::NoSuchPrinter)) {
+            conclude(QStringLiteral("プリンター「%1」がありません。").arg(m_printer));
+        } else if (word == QLatin1String(printjob::Unreachable)) {
+            const QString why = QStringLiteral("印刷システムにつながりません（%1）。").arg(rest);
+            conclude(m_printer.isEmpty() ? why + QStringLiteral("印刷できませんでした。") : notPrinted(m_printer, why));
         } else if (word == QLatin1String(printjob::NoAnswer)) {
-            m_concluded = true;
-            tell(withPrinter(noAnswer()));
+            conclude(withPrinter(noAnswer()));
+        } else if (word == QLatin1String(printjob::Unknown)) {
+            conclude(notKnown(m_printer, rest == QLatin1String(printjob::UnknownNoRecord)
+                                                 ? QStringLiteral("印刷システムにジョブの記録が残っていません。")
+                                                 : noAnswer()));
         }
+        // Counted from now: drawing the page above may have taken a while.
+        m_watchdog.start();
+    }
+
+    void conclude(const QString& error)
+    {
+        m_concluded = true;
+        tell(error);
     }
 
     // Draws the window's image on the printer's paper and hands the PDF to the program.
@@ -154,8 +183,9 @@ private:
     void ended()
     {
         readLines(); // what came with the end
+        m_watchdog.stop();
         if (!m_concluded)
-            tell(withPrinter(QStringLiteral("印刷のプログラムが途中で終わりました。")));
+            tell(m_handedOver ? notKnown(m_printer, programEnded()) : withPrinter(programEnded()));
         deleteLater();
     }
 
@@ -166,7 +196,7 @@ private:
     PrintOutcome m_outcome;
     QByteArray m_pending; // output not yet a whole line
     QTimer m_watchdog;
-    bool m_handedOver = false; // the print system holds the job
+    bool m_handedOver = false; // the page may print, whatever becomes of the program
     bool m_concluded = false;  // the program has said its last word
     bool m_told = false;
 };

@@ -23,15 +23,17 @@ struct PrintResult {
 // The image at the screen's size (96 dots an inch) from the top left of the printable area,
 // made smaller only where it would not fit on the page.
 PrintResult printImage(QPagedPaintDevice& page, const QImage& image);
-// Told on this thread, whenever it comes, once the job cannot print: the print system did
-// not answer or knows no printer, it refused the job, the printer stopped or holds the job,
-// or the job was aborted or cancelled. The printer and the print system's reason. A job
-// that prints tells nothing.
+// Told on this thread, whenever it comes, once the job cannot print: the print system cannot
+// be reached, did not answer or knows no printer (or not the one chosen), it refused the
+// job, the printer stopped or holds the job, or the job was aborted or cancelled; or once
+// the page was handed over and how the job ended cannot be learnt. The printer and the
+// reason. A job that prints tells nothing.
 using PrintOutcome = std::function<void(const QString& error)>;
 // On the named printer ("queue" or "queue/instance"); an empty name means there is none. The
 // result tells only what failed at once; everything else comes through `outcome`.
 PrintResult printImageOn(const QString& printer, const QImage& image, const PrintOutcome& outcome = {});
-// On the system's default printer, or the first one it knows when none is the default.
+// On the printer the user chose (as lp finds it), else the system's default printer, or the
+// first one it knows when none is the default.
 PrintResult printImageOnDefaultPrinter(const QImage& image, const PrintOutcome& outcome = {});
 
 // Where the print program is: beside the running program, in ../libexec/mirelda/ from it once

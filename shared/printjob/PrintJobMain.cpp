@@ -1,9 +1,10 @@
 // mirelda-print TITLE [PRINTER]: puts one page on a printer and follows the job until it ends.
-// Without PRINTER the page goes to the print system's default printer, or the first one it
-// knows. The program says what it finds and what becomes of the job on its standard output
-// (PrintProtocol.h) and reads the page, a PDF, from its standard input once it has told the
-// paper. Every request to the print system has a bounded time; a print system that does not
-// answer ends the program with `noanswer`.
+// Without PRINTER the page goes to the printer the user chose (LPDEST, PRINTER, the user's
+// and then the system's lpoptions, as lp finds it), else the print system's default
+// printer, else the first one it knows. The program says what it finds and what becomes of
+// the job on its standard output (PrintProtocol.h) and reads the page, a PDF, from its
+// standard input once it has told the paper. Every request to the print system has a bounded
+// time of its own, and the program says something at least once a second meanwhile.
 #include "PrintProtocol.h"
 
 #include <cups/cups.h>
@@ -12,14 +13,20 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -27,34 +34,33 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// The longest one request to the print system may take, the finding of the default printer
-// counted as one.
+// A bound that the environment may set otherwise (tests shorten it).
+milliseconds bound(const char* variable, milliseconds otherwise)
+{
+    const char* v = std::getenv(variable);
+    char* end = nullptr;
+    const long long ms = v ? std::strtoll(v, &end, 10) : 0;
+    return v && end != v && *end == '\0' && ms > 0 ? milliseconds(ms) : otherwise;
+}
+
+// The longest one request to the print system may take; a job takes several.
 constexpr milliseconds RequestLimit{4000};
-// Once the job is handed over: how long the print system may stay silent before the job is
-// given up as lost.
-constexpr milliseconds SilenceLimit{60000};
+// Once the job is handed over: how long the print system may stay silent before its end is
+// given up as not known.
+const milliseconds SilenceLimit = bound("MIRELDA_PRINT_FOLLOW_SILENCE_MS", milliseconds(60000));
+// How often the program says at least that it is at work.
+constexpr milliseconds AliveEvery{1000};
 // How often the job is asked about: often at first, when most failures come, then less.
 constexpr milliseconds QuickPoll{200};
 constexpr milliseconds SlowPoll{1000};
 constexpr milliseconds QuickPhase{10000};
+// How long the job's events are kept for a program that ends without taking its
+// subscription back.
+constexpr int LeaseSeconds = 3600;
 
 Clock::time_point deadline;
 bool timedOut = false;
-
-// libcups asks this each time a wait has lasted its timeout: go on while the request has time.
-int keepWaiting(http_t*, void*)
-{
-    if (Clock::now() < deadline)
-        return 1;
-    timedOut = true;
-    return 0;
-}
-
-void allow(milliseconds time)
-{
-    deadline = Clock::now() + time;
-    timedOut = false;
-}
+Clock::time_point lastSaid = Clock::now();
 
 // One line; a line break inside a text would start a line of its own.
 void say(std::initializer_list<std::string> words)
@@ -75,34 +81,156 @@ void say(std::initializer_list<std::string> words)
             _exit(1); // nobody listens any more
         done += size_t(n);
     }
+    lastSaid = Clock::now();
 }
 
-struct Connection {
+void stillAlive()
+{
+    if (Clock::now() - lastSaid >= AliveEvery)
+        say({printjob::Alive});
+}
+
+// libcups asks this each time a wait has lasted its timeout: go on while the request has time.
+int keepWaiting(http_t*, void*)
+{
+    stillAlive();
+    if (Clock::now() < deadline)
+        return 1;
+    timedOut = true;
+    return 0;
+}
+
+void allow(milliseconds time)
+{
+    deadline = Clock::now() + time;
+    timedOut = false;
+}
+
+void pause(milliseconds time)
+{
+    const Clock::time_point until = Clock::now() + time;
+    for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
+        stillAlive();
+        std::this_thread::sleep_for(std::min<Clock::duration>(until - now, milliseconds(250)));
+    }
+}
+
+// The first "Default NAME[/INSTANCE]" line of an lpoptions file, as lp reads it.
+std::string defaultIn(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword, name;
+        if (words >> keyword >> name && strcasecmp(keyword.c_str(), "default") == 0)
+            return name;
+    }
+    return {};
+}
+
+// The printer the user chose, in lp's order; empty when none is chosen. PRINTER=lp is the
+// old systems' placeholder, not a choice.
+std::string chosenPrinter()
+{
+    if (const char* d = std::getenv("LPDEST"); d && *d)
+        return d;
+    if (const char* p = std::getenv("PRINTER"); p && *p && std::strcmp(p, "lp") != 0)
+        return p;
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else if (const passwd* pw = getpwuid(getuid()))
+        home = pw->pw_dir;
+    if (!home.empty())
+        if (std::string name = defaultIn(home + "/.cups/lpoptions"); !name.empty())
+            return name;
+    const char* root = std::getenv("CUPS_SERVERROOT");
+    return defaultIn(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
+}
+
+struct Session {
     http_t* http = nullptr;
-    Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    ~Connection()
+    bool broken = false; // a request went unanswered: the next one starts on a new connection
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session()
     {
         if (http)
             httpClose(http);
     }
 };
 
-// Empty when connected; else the last word to say.
-const char* connect(Connection& c)
+enum class Reach { Connected, Silent, Refused };
+
+// Why the print system's address takes no connection, in the system's words ("No such file
+// or directory", "Connection refused"), which libcups keeps to itself.
+std::string whyRefused()
+{
+    http_addrlist_t* list = httpAddrGetList(cupsServer(), AF_UNSPEC, std::to_string(ippPort()).c_str());
+    if (!list)
+        return cupsLastErrorString(); // the name is not found
+    int error = 0;
+    for (http_addrlist_t* a = list; a && !error; a = a->next) {
+        const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) {
+            error = errno;
+            continue;
+        }
+        if (::connect(fd, &a->addr.addr, socklen_t(httpAddrLength(&a->addr))) != 0) {
+            error = errno;
+            pollfd wait{fd, POLLOUT, 0};
+            socklen_t size = sizeof error;
+            if (error == EINPROGRESS)
+                error = ::poll(&wait, 1, 1000) > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0
+                            ? error
+                            : ETIMEDOUT;
+        }
+        ::close(fd);
+    }
+    httpAddrFreeList(list);
+    return error ? std::strerror(error) : cupsLastErrorString();
+}
+
+// Refused at once (no socket, nobody listening): `why` says so, in the system's words. A
+// connection still not made when its time is up is a print system that does not answer.
+Reach connect(Session& s, std::string& why)
 {
     allow(RequestLimit);
-    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                           int(RequestLimit.count()), nullptr);
-    if (!c.http) {
-        // Refused at once (no socket, nobody listening): no scheduler, so no printer. A
-        // connection still not made when its time is up is a scheduler that does not answer.
-        const bool gaveUp = errno == ETIMEDOUT || Clock::now() + milliseconds(500) >= deadline;
-        return gaveUp ? printjob::NoAnswer : printjob::NoPrinter;
+    if (!s.http) {
+        if (errno == ETIMEDOUT || Clock::now() + milliseconds(500) >= deadline)
+            return Reach::Silent;
+        why = whyRefused();
+        return Reach::Refused;
     }
-    httpSetTimeout(c.http, 0.25, keepWaiting, nullptr);
-    return nullptr;
+    httpSetTimeout(s.http, 0.25, keepWaiting, nullptr);
+    return Reach::Connected;
+}
+
+// The texts of an attribute, the keyword "none" and blanks left out.
+std::vector<std::string> textsOf(ipp_attribute_t* a)
+{
+    std::vector<std::string> out;
+    for (int i = 0; a && i < ippGetCount(a); ++i)
+        if (const char* s = ippGetString(a, i, nullptr)) {
+            std::string t = s;
+            t.erase(0, t.find_first_not_of(" \t"));
+            t.erase(t.find_last_not_of(" \t") + 1);
+            if (!t.empty() && t != "none")
+                out.push_back(t);
+        }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const std::string& t : texts)
+        out += (out.empty() ? "" : ", ") + t;
+    return out;
 }
 
 struct Response {
@@ -118,6 +246,7 @@ struct Response {
     ~Response() { ippDelete(ipp); }
     bool answered() const { return ipp != nullptr; }
     bool ok() const { return ipp && ippGetStatusCode(ipp) <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+    bool notFound() const { return ipp && ippGetStatusCode(ipp) == IPP_STATUS_ERROR_NOT_FOUND; }
 
     int integer(const char* name, ipp_tag_t tag = IPP_TAG_ENUM) const
     {
@@ -133,21 +262,11 @@ struct Response {
                 out.emplace_back(s);
         return out;
     }
-    // The texts of an attribute, the keyword "none" and blanks left out.
-    std::string texts(const char* name) const
+    std::vector<std::string> textList(const char* name) const
     {
-        std::string out;
-        for (std::string t : strings(name)) {
-            t.erase(0, t.find_first_not_of(" \t"));
-            t.erase(t.find_last_not_of(" \t") + 1);
-            if (t.empty() || t == "none")
-                continue;
-            if (!out.empty())
-                out += ", ";
-            out += t;
-        }
-        return out;
+        return textsOf(ok() ? ippFindAttribute(ipp, name, IPP_TAG_ZERO) : nullptr);
     }
+    std::string texts(const char* name) const { return joined(textList(name)); }
 };
 
 std::string uriOf(const std::string& resource)
@@ -157,24 +276,65 @@ std::string uriOf(const std::string& resource)
     return uri;
 }
 
-Response ask(http_t* http, ipp_op_t op, const char* uriName, const std::string& resource,
-             std::initializer_list<const char*> names)
+ipp_t* newRequest(ipp_op_t op, const char* uriName, const std::string& resource)
 {
     ipp_t* request = ippNewRequest(op);
     if (uriName)
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, uriName, nullptr, uriOf(resource).c_str());
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(names.size()), nullptr,
-                  names.begin());
+    return request;
+}
+
+// After a request that went unanswered, whatever answer comes late would be taken for the
+// next one's: that one goes on a new connection.
+bool ready(Session& s)
+{
+    if (!s.broken)
+        return true;
     allow(RequestLimit);
-    return Response{cupsDoRequest(http, request, "/")};
+    if (httpReconnect2(s.http, int(RequestLimit.count()), nullptr) != 0)
+        return false;
+    s.broken = false;
+    return true;
+}
+
+// One request, with the whole of its time.
+Response request(Session& s, ipp_t* request, const std::string& resource = "/")
+{
+    if (!ready(s)) {
+        ippDelete(request);
+        return {};
+    }
+    allow(RequestLimit);
+    Response r{cupsDoRequest(s.http, request, resource.c_str())};
+    s.broken = !r.answered();
+    return r;
+}
+
+Response ask(Session& s, ipp_op_t op, const char* uriName, const std::string& resource,
+             std::initializer_list<const char*> names)
+{
+    ipp_t* r = newRequest(op, uriName, resource);
+    ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", int(names.size()), nullptr,
+                  names.begin());
+    return request(s, r);
+}
+
+std::vector<std::string> printerNames(Session& s, ipp_op_t op)
+{
+    return ask(s, op, nullptr, "/", {"printer-name"}).strings("printer-name");
+}
+
+std::string serverDefault(Session& s)
+{
+    const std::vector<std::string> names = printerNames(s, IPP_OP_CUPS_GET_DEFAULT);
+    return names.empty() ? std::string() : names.front();
 }
 
 // The printer the system names first, as the print dialogs list them: by name.
-std::string firstPrinter(http_t* http)
+std::string firstPrinter(Session& s)
 {
-    const Response r = ask(http, IPP_OP_CUPS_GET_PRINTERS, nullptr, "/", {"printer-name"});
-    std::vector<std::string> names = r.strings("printer-name");
+    std::vector<std::string> names = printerNames(s, IPP_OP_CUPS_GET_PRINTERS);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
     return names.empty() ? std::string() : names.front();
@@ -233,23 +393,102 @@ std::string readAll(int fd)
     }
 }
 
+bool cancelOn(Session& s, int job)
+{
+    ipp_t* r = newRequest(IPP_OP_CANCEL_JOB, "job-uri", "/jobs/" + std::to_string(job));
+    return request(s, r).ok();
+}
+
 // Told that it did not print, the user prints again: a job that the printer holds must not
 // come out later as well, once the printer takes it up again. Told first, then cancelled, so
 // that a job nobody was told of is left alone.
-void tellAndCancel(Connection& c, const std::string& queue, int job, std::initializer_list<std::string> line)
+void tellAndCancel(Session& s, int job, std::initializer_list<std::string> line)
 {
     say(line);
-    if (job <= 0)
+    // The connection may have broken with the failure: once more, on a new one.
+    if (!cancelOn(s, job) && !timedOut && s.broken)
+        cancelOn(s, job);
+}
+
+// What the print system says of the job, from its attributes or from its last event.
+struct JobState {
+    int state = 0;
+    std::vector<std::string> reasons;
+    std::string message; // the printer's words on the job
+    std::string text;    // the event's own words
+};
+
+// The job's events from a subscription on its printer: they tell its end also where the
+// print system forgets the job as it ends.
+struct Subscription {
+    std::string printerResource;
+    int id = 0;
+    int next = 1;  // the sequence number of the first event not yet read
+    JobState last; // what the last event of the job told; state 0 until one came
+};
+
+Subscription subscribe(Session& s, const std::string& printerResource)
+{
+    ipp_t* r = newRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS, "printer-uri", printerResource);
+    ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+    const char* const events[] = {"job-completed", "job-state-changed"};
+    ippAddStrings(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", 2, nullptr, events);
+    ippAddInteger(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", LeaseSeconds);
+    Subscription sub;
+    sub.printerResource = printerResource;
+    sub.id = request(s, r).integer("notify-subscription-id", IPP_TAG_INTEGER);
+    return sub;
+}
+
+void unsubscribe(Session& s, const Subscription& sub)
+{
+    if (sub.id <= 0)
         return;
-    allow(RequestLimit);
-    if (cupsCancelJob2(c.http, queue.c_str(), job, 0) != IPP_STATUS_OK && !timedOut) {
-        // The connection may have broken with the failure: once more on a fresh one.
-        Connection again;
-        if (!connect(again)) {
-            allow(RequestLimit);
-            cupsCancelJob2(again.http, queue.c_str(), job, 0);
-        }
+    ipp_t* r = newRequest(IPP_OP_CANCEL_SUBSCRIPTION, "printer-uri", sub.printerResource);
+    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", sub.id);
+    request(s, r);
+}
+
+// Reads the events that came since the last time; those of other jobs are passed over.
+void readEvents(Session& s, Subscription& sub, int job)
+{
+    if (sub.id <= 0)
+        return;
+    ipp_t* r = newRequest(IPP_OP_GET_NOTIFICATIONS, "printer-uri", sub.printerResource);
+    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", sub.id);
+    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", sub.next);
+    const Response a = request(s, r);
+    if (a.notFound())
+        sub.id = 0; // its lease ran out
+    if (!a.ok())
+        return;
+    int of = 0;
+    JobState e;
+    const auto take = [&] {
+        if (of == job && e.state)
+            sub.last = e;
+        of = 0;
+        e = {};
+    };
+    for (ipp_attribute_t* x = ippFirstAttribute(a.ipp); x; x = ippNextAttribute(a.ipp)) {
+        const char* name = ippGetName(x);
+        if (ippGetGroupTag(x) != IPP_TAG_EVENT_NOTIFICATION || !name)
+            continue;
+        const std::string n = name;
+        if (n == "notify-subscription-id")
+            take(); // each event starts with it
+        else if (n == "notify-sequence-number")
+            sub.next = std::max(sub.next, ippGetInteger(x, 0) + 1);
+        else if (n == "notify-job-id")
+            of = ippGetInteger(x, 0);
+        else if (n == "job-state")
+            e.state = ippGetInteger(x, 0);
+        else if (n == "job-state-reasons")
+            e.reasons = textsOf(x);
+        else if (n == "notify-text")
+            e.text = joined(textsOf(x));
     }
+    take();
 }
 
 std::string stateName(const char* attribute, int value)
@@ -257,85 +496,163 @@ std::string stateName(const char* attribute, int value)
     return ippEnumString(attribute, value);
 }
 
-// The state of a job or a printer by its name, with its state reasons.
-std::string reasonOf(const Response& r, const char* reasons, const char* stateAttribute, int state)
+std::string withReasons(const std::string& name, const std::string& why)
 {
-    const std::string why = r.texts(reasons);
-    const std::string name = stateName(stateAttribute, state);
     return why.empty() ? name : name + " (" + why + ")";
 }
 
 // A job held by the user or the queue's rule waits for a release; one held for a retry or an
 // error has been tried and did not print.
-bool heldByThePrinter(const Response& job)
+bool heldByThePrinter(const JobState& job)
 {
-    for (const std::string& r : job.strings("job-state-reasons"))
-        if (r != "job-hold-until-specified" && r != "none" && r != "job-incoming" && r != "job-queued")
+    for (const std::string& r : job.reasons)
+        if (r != "job-hold-until-specified" && r != "job-incoming" && r != "job-queued")
             return true;
-    return !job.texts("job-printer-state-message").empty();
+    return !job.message.empty();
 }
 
 // Follows the job until it ends; the last line says how.
-void follow(Connection& c, const std::string& queue, int job)
+void follow(Session& s, const std::string& queue, int job, Subscription& sub)
 {
     const std::string jobResource = "/jobs/" + std::to_string(job);
     const std::string printerResource = "/printers/" + queue;
     const Clock::time_point handedOver = Clock::now();
     Clock::time_point lastAnswer = handedOver;
-    std::string lastSaid;
+    std::string lastTold;
+    bool askedAgain = false;
     for (;;) {
-        const Response j = ask(c.http, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobResource,
+        readEvents(s, sub, job);
+        const Response j = ask(s, IPP_OP_GET_JOB_ATTRIBUTES, "job-uri", jobResource,
                                {"job-state", "job-state-reasons", "job-printer-state-message"});
-        const Response p = j.answered() ? ask(c.http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerResource,
+        const Response p = j.answered() ? ask(s, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", printerResource,
                                               {"printer-state", "printer-state-reasons", "printer-state-message"})
                                         : Response{};
         const Clock::time_point now = Clock::now();
         if (!j.answered() || !p.answered()) {
             if (now - lastAnswer >= SilenceLimit) {
-                say({printjob::NoAnswer});
+                say({printjob::Unknown, printjob::UnknownNoAnswer});
                 return;
             }
-            allow(RequestLimit);
-            httpReconnect2(c.http, int(RequestLimit.count()), nullptr);
         } else {
             lastAnswer = now;
-            if (!j.ok() && ippGetStatusCode(j.ipp) == IPP_STATUS_ERROR_NOT_FOUND) {
-                // Gone from the system, which keeps no history: it ended without a failure told.
-                say({printjob::Printed});
-                return;
+            JobState js;
+            if (j.notFound()) {
+                // Gone from a system that keeps no history: its end is what its events told.
+                const int told = sub.last.state;
+                if (told != IPP_JSTATE_COMPLETED && told != IPP_JSTATE_ABORTED && told != IPP_JSTATE_CANCELED) {
+                    if (sub.id > 0 && !askedAgain) {
+                        askedAgain = true; // it may have ended after the events were read
+                        continue;
+                    }
+                    say({printjob::Unknown, printjob::UnknownNoRecord});
+                    return;
+                }
+                js = sub.last;
+            } else {
+                js.state = j.integer("job-state");
+                js.reasons = j.textList("job-state-reasons");
+                js.message = j.texts("job-printer-state-message");
             }
-            const int state = j.integer("job-state");
+            const int state = js.state;
             const int printerState = p.integer("printer-state");
             if (state) {
-                const std::string now = reasonOf(j, "job-state-reasons", "job-state", state);
-                if (now != lastSaid)
-                    say({printjob::State, stateName("job-state", state), j.texts("job-state-reasons")});
-                lastSaid = now;
+                const std::string reasons = joined(js.reasons);
+                const std::string told = withReasons(stateName("job-state", state), reasons);
+                if (told != lastTold)
+                    say({printjob::State, stateName("job-state", state), reasons});
+                lastTold = told;
             }
             if (state == IPP_JSTATE_COMPLETED) {
                 say({printjob::Printed});
                 return;
             }
             const bool ended = state == IPP_JSTATE_ABORTED || state == IPP_JSTATE_CANCELED;
-            const bool held = state == IPP_JSTATE_HELD && heldByThePrinter(j);
+            const bool held = state == IPP_JSTATE_HELD && heldByThePrinter(js);
             const bool stopped = state == IPP_JSTATE_STOPPED || printerState == IPP_PSTATE_STOPPED;
             if (ended || held || stopped) {
-                std::string reason = j.texts("job-printer-state-message");
+                std::string reason = js.message;
                 if (reason.empty())
                     reason = p.texts("printer-state-message");
+                if (reason.empty() && printerState == IPP_PSTATE_STOPPED)
+                    reason = withReasons(stateName("printer-state", printerState), p.texts("printer-state-reasons"));
                 if (reason.empty())
-                    reason = printerState == IPP_PSTATE_STOPPED
-                                 ? reasonOf(p, "printer-state-reasons", "printer-state", printerState)
-                                 : reasonOf(j, "job-state-reasons", "job-state", state);
+                    reason = js.text;
+                if (reason.empty())
+                    reason = withReasons(stateName("job-state", state), joined(js.reasons));
                 if (ended)
                     say({printjob::Failed, reason});
                 else
-                    tellAndCancel(c, queue, job, {printjob::Failed, reason});
+                    tellAndCancel(s, job, {printjob::Failed, reason});
                 return;
             }
         }
-        std::this_thread::sleep_for(now - handedOver < QuickPhase ? QuickPoll : SlowPoll);
+        pause(now - handedOver < QuickPhase ? QuickPoll : SlowPoll);
     }
+}
+
+// Hands the page over as a job of its own, in one request: the print system makes the job
+// only once it has the whole page, so a request cut off leaves nothing in the queue.
+// `mayPrint` once the page's last bytes have gone.
+Response sendJob(Session& s, const std::string& printerResource, const std::string& title, const std::string& pdf,
+                 bool& mayPrint)
+{
+    mayPrint = false;
+    ipp_t* r = newRequest(IPP_OP_PRINT_JOB, "printer-uri", printerResource);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    if (!ready(s)) {
+        ippDelete(r);
+        return {};
+    }
+    allow(RequestLimit);
+    bool going = cupsSendRequest(s.http, r, printerResource.c_str(), CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+    ippDelete(r);
+    // In pieces, each with its own time: a slow but steady line is not cut off.
+    constexpr size_t Piece = 65536;
+    for (size_t at = 0; going && at < pdf.size(); at += Piece) {
+        const size_t n = std::min(Piece, pdf.size() - at);
+        if (at + n == pdf.size()) {
+            say({printjob::Sent});
+            mayPrint = true;
+        }
+        allow(RequestLimit);
+        going = cupsWriteRequestData(s.http, pdf.data() + at, n) == HTTP_STATUS_CONTINUE;
+    }
+    Response answer;
+    if (going) {
+        allow(RequestLimit);
+        answer = Response{cupsGetResponse(s.http, printerResource.c_str())};
+    }
+    s.broken = !answer.answered();
+    return answer;
+}
+
+// Gives the print system the page and follows the job.
+void print(Session& s, const std::string& queue, const std::string& title, const std::string& pdf)
+{
+    const std::string printerResource = "/printers/" + queue;
+    // Before the job, so that no event of it is missed.
+    Subscription sub = subscribe(s, printerResource);
+    if (timedOut) {
+        say({printjob::NoAnswer});
+        return;
+    }
+    bool mayPrint = false;
+    const Response sent = sendJob(s, printerResource, title, pdf, mayPrint);
+    const int job = sent.integer("job-id", IPP_TAG_INTEGER);
+    if (job <= 0) {
+        if (mayPrint && !sent.answered())
+            say({printjob::Unknown, printjob::UnknownNoAnswer}); // the print system may hold the whole page
+        else if (timedOut)
+            say({printjob::NoAnswer});
+        else
+            say({printjob::Failed, cupsLastErrorString()});
+        unsubscribe(s, sub);
+        return;
+    }
+    say({printjob::Job, std::to_string(job)});
+    follow(s, queue, job, sub);
+    unsubscribe(s, sub);
 }
 
 } // namespace
@@ -346,19 +663,26 @@ int main(int argc, char* argv[])
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::signal(SIGPIPE, SIG_IGN);
     const std::string title = argc > 1 ? argv[1] : "";
-    std::string printer = argc > 2 ? argv[2] : "";
+    std::string printer = argc > 2 ? argv[2] : chosenPrinter();
+    if (!printer.empty())
+        say({printjob::Printer, printer});
 
-    Connection c;
-    if (const char* word = connect(c)) {
-        say({word});
+    Session s;
+    std::string why;
+    switch (connect(s, why)) {
+    case Reach::Silent:
+        say({printjob::NoAnswer});
         return 0;
+    case Reach::Refused:
+        say({printjob::Unreachable, why});
+        return 0;
+    case Reach::Connected:
+        break;
     }
     if (printer.empty()) {
-        allow(RequestLimit);
-        if (const char* d = cupsGetDefault2(c.http))
-            printer = d;
-        else if (!timedOut)
-            printer = firstPrinter(c.http);
+        printer = serverDefault(s);
+        if (printer.empty() && !timedOut)
+            printer = firstPrinter(s);
         if (timedOut) {
             say({printjob::NoAnswer});
             return 0;
@@ -367,15 +691,19 @@ int main(int argc, char* argv[])
             say({printjob::NoPrinter});
             return 0;
         }
+        say({printjob::Printer, printer});
     }
-    say({printjob::Printer, printer});
 
     // A CUPS printer may be an instance, "queue/instance"; the job goes to the queue.
     const std::string queue = printer.substr(0, printer.find('/'));
-    const Response attributes = ask(c.http, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + queue,
+    const Response attributes = ask(s, IPP_OP_GET_PRINTER_ATTRIBUTES, "printer-uri", "/printers/" + queue,
                                     {"media-col-default", "media-default"});
     if (timedOut) {
         say({printjob::NoAnswer});
+        return 0;
+    }
+    if (attributes.notFound()) {
+        say({printjob::NoSuchPrinter});
         return 0;
     }
     const Paper paper = paperOf(attributes);
@@ -385,34 +713,6 @@ int main(int argc, char* argv[])
     const std::string pdf = readAll(STDIN_FILENO);
     if (pdf.empty())
         return 0; // the page was not given after all
-
-    allow(RequestLimit);
-    const int job = cupsCreateJob(c.http, queue.c_str(), title.c_str(), 0, nullptr);
-    if (job <= 0) {
-        if (timedOut)
-            say({printjob::NoAnswer});
-        else
-            say({printjob::Failed, cupsLastErrorString()});
-        return 0;
-    }
-    allow(RequestLimit);
-    bool sent = cupsStartDocument(c.http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE;
-    // In pieces, each with its own time: a slow but steady line is not cut off.
-    constexpr size_t Piece = 65536;
-    for (size_t at = 0; sent && at < pdf.size(); at += Piece) {
-        allow(RequestLimit);
-        sent = cupsWriteRequestData(c.http, pdf.data() + at, std::min(Piece, pdf.size() - at)) == HTTP_STATUS_CONTINUE;
-    }
-    allow(RequestLimit);
-    sent = sent && cupsFinishDocument(c.http, queue.c_str()) == IPP_STATUS_OK;
-    if (!sent) {
-        if (timedOut)
-            tellAndCancel(c, queue, job, {printjob::NoAnswer});
-        else
-            tellAndCancel(c, queue, job, {printjob::Failed, cupsLastErrorString()});
-        return 0;
-    }
-    say({printjob::Job, std::to_string(job)});
-    follow(c, queue, job);
+    print(s, queue, title, pdf);
     return 0;
 }

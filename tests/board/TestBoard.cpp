@@ -15,7 +15,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPrinter>
-#include <QPrinterInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -625,7 +625,8 @@ void TestBoard::printFailures_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no printer") << false << 0 << "プリンターが見つかりません。印刷できませんでした。";
     QTest::newRow("printer fails, small layout") << true << 1 << "用紙がありません。";
-    QTest::newRow("default printer, none installed") << false << 2 << "プリンターが見つかりません。印刷できませんでした。";
+    QTest::newRow("default printer, no print system running")
+        << false << 2 << "印刷システムにつながりません（No such file or directory）。印刷できませんでした。";
 }
 
 void TestBoard::printFailures()
@@ -633,8 +634,18 @@ void TestBoard::printFailures()
     QFETCH(bool, small);
     QFETCH(int, target);
     QFETCH(QString, message);
-    if (target == 2 && !QPrinterInfo::availablePrinters().isEmpty())
-        QSKIP("a printer is installed here");
+    // The print system's socket, where nothing runs.
+    QTemporaryDir noPrintSystem;
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    const bool hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    const auto restoreServer = qScopeGuard([&] {
+        if (hadServer)
+            qputenv("CUPS_SERVER", server);
+        else
+            qunsetenv("CUPS_SERVER");
+    });
+    if (target == 2)
+        qputenv("CUPS_SERVER", QFile::encodeName(noPrintSystem.filePath(QStringLiteral("cups.sock"))));
     if (target == 0)
         boardForm()->printTarget = [](const QImage& image) { return platform::printImageOn(QString(), image); };
     else if (target == 1)

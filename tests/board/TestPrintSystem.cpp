@@ -1,9 +1,11 @@
 // The board's two PRINT buttons against a real print system: a scheduler of the test's own,
 // in a temporary folder, whose queues write PDF files there. A queue that prints, one that
 // refuses jobs, a stopped one, one whose jobs are aborted at once or only after some
-// seconds, one that holds its jobs for a retry, no printer at all, and a print system that
-// takes the request and never answers. Meanwhile the process holds nothing of the print
-// system itself.
+// seconds, one that holds its jobs for a retry, one that takes its time; the printer the
+// user chose; a scheduler that keeps no job history, one without printers, none at all, a
+// print system that takes the request and never answers, and one that answers slowly; a
+// print program that dies or stops. Meanwhile the process holds nothing of the print system
+// itself.
 #include <TestSupport.h>
 #include <Form1.h>
 #include <Form3.h>
@@ -22,8 +24,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace mirelda;
 
@@ -60,6 +69,8 @@ const char* const PdfPpd = R"PPD(*PPD-Adobe: "4.3"
 // A private CUPS scheduler listening on a socket in its own temporary folder.
 class Scheduler {
 public:
+    // Without history the scheduler forgets each job as it ends.
+    explicit Scheduler(bool keepsHistory = true) : m_keepsHistory(keepsHistory) {}
     ~Scheduler()
     {
         if (m_cupsd.state() != QProcess::NotRunning) {
@@ -92,8 +103,9 @@ public:
         for (const char* sub : {"root", "spool", "spool/tmp", "cache", "state", "log", "out", "bin/backend"})
             d.mkpath(QString::fromLatin1(sub));
         QFile::setPermissions(path("out"), QFileDevice::Permissions(0x7777));
-        // The system's filters and helpers, and a backend of the test's own: "failing:/S"
-        // takes the job, fails after S seconds and says why.
+        // The system's filters and helpers, and backends of the test's own: "failing:/S"
+        // takes the job, fails after S seconds and says why; "slow:/S" marks its start in
+        // out/slow.started and writes the page into out/slow.pdf after S seconds.
         for (const char* sub : {"filter", "cgi-bin", "daemon", "monitor", "notifier", "driver"})
             QFile::link(QStringLiteral("/usr/lib/cups/") + QString::fromLatin1(sub),
                         path("bin") + u'/' + QString::fromLatin1(sub));
@@ -103,18 +115,27 @@ public:
                                      "sleep \"${DEVICE_URI#failing:/}\"\n"
                                      "echo 'ERROR: paper jam' >&2\n"
                                      "exit 1\n");
-        QFile::setPermissions(path("bin/backend/failing"), QFileDevice::Permissions(0x7755));
+        write("bin/backend/slow", QStringLiteral("#!/bin/sh\n"
+                                                 "[ $# -eq 0 ] && { echo 'direct slow \"Unknown\" \"Slow printer\"'; exit 0; }\n"
+                                                 ": > '%1/slow.started'\n"
+                                                 "cat > '%1/slow.part'\n"
+                                                 "sleep \"${DEVICE_URI#slow:/}\"\n"
+                                                 "mv '%1/slow.part' '%1/slow.pdf'\n")
+                                      .arg(path("out"))
+                                      .toUtf8());
+        for (const char* backend : {"bin/backend/failing", "bin/backend/slow"})
+            QFile::setPermissions(path(backend), QFileDevice::Permissions(0x7755));
         write("cups-files.conf", QStringLiteral("ServerRoot %1/root\nRequestRoot %1/spool\nTempDir %1/spool/tmp\n"
                                                 "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/log/error_log\n"
                                                 "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
                                                 "ServerBin %1/bin\nFileDevice Yes\nSandboxing Relaxed\n")
                                      .arg(m_dir.path())
                                      .toUtf8());
-        write("cupsd.conf", QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\n"
+        write("cupsd.conf", QStringLiteral("Listen %1\nLogLevel info\nBrowsing No\nDefaultAuthType None\n%2"
                                            "WebInterface No\n<Location />\n  Order allow,deny\n  Allow all\n"
                                            "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                            "  </Limit>\n</Policy>\n")
-                                .arg(socket())
+                                .arg(socket(), QLatin1String(m_keepsHistory ? "" : "PreserveJobHistory No\n"))
                                 .toUtf8());
         write("pdf.ppd", PdfPpd);
         write("failing.ppd", QByteArray(PdfPpd).replace("0 -\"", "0 /bin/false\""));
@@ -172,6 +193,7 @@ private:
             f.write(bytes);
     }
 
+    bool m_keepsHistory;
     QTemporaryDir m_dir;
     QMap<QString, QString> m_tools; // by name, where they are
     QProcess m_cupsd;
@@ -247,6 +269,90 @@ QStringList printSystemLibraries()
     return found;
 }
 
+// Sends `signal` to the print programs among this process's children; how many there were.
+int signalPrintPrograms(int signal)
+{
+    int found = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // A program that has ended and waits to be reaped ("Z") is no longer there.
+        if (line.contains("(mirelda-print)") && after.value(0) != "Z"
+            && after.value(1).toLongLong() == QCoreApplication::applicationPid())
+            found += ::kill(pid.toInt(), signal) == 0;
+    }
+    return found;
+}
+
+// A stand-in for the print system in front of a scheduler: it passes everything on, and
+// holds each piece of the scheduler's answers for a while before it passes that on too;
+// fallen silent, it passes nothing of them on any more.
+class SlowProxy {
+public:
+    SlowProxy(const QString& path, const QString& scheduler, int holdMs)
+    {
+        m_listening = m_server.listen(path);
+        QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this, scheduler, holdMs] {
+            while (QLocalSocket* client = m_server.nextPendingConnection()) {
+                auto* upstream = new QLocalSocket(client);
+                QObject::connect(client, &QLocalSocket::readyRead, upstream,
+                                 [client, upstream] { upstream->write(client->readAll()); });
+                QObject::connect(upstream, &QLocalSocket::readyRead, client, [this, client, upstream, holdMs] {
+                    const QByteArray answer = upstream->readAll();
+                    QTimer::singleShot(holdMs, client, [this, client, answer] {
+                        if (!m_silent)
+                            client->write(answer);
+                    });
+                });
+                QObject::connect(upstream, &QLocalSocket::disconnected, client, [client, holdMs] {
+                    QTimer::singleShot(holdMs + 50, client, [client] { client->disconnectFromServer(); });
+                });
+                QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+                upstream->connectToServer(scheduler);
+                upstream->waitForConnected(5000);
+            }
+        });
+    }
+    bool listening() const { return m_listening; }
+    QString path() const { return m_server.fullServerName(); }
+    void fallSilent() { m_silent = true; }
+
+private:
+    QLocalServer m_server;
+    bool m_listening = false;
+    bool m_silent = false;
+};
+
+// A socket that takes no connection: the print system is not running.
+class RefusingSocket {
+public:
+    explicit RefusingSocket(const QString& path) : m_path(path)
+    {
+        QFile::remove(path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof address.sun_path - 1));
+        m_bound = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RefusingSocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        QFile::remove(m_path);
+    }
+    bool bound() const { return m_bound; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
 } // namespace
 
 class TestPrintSystem : public QObject {
@@ -264,14 +370,31 @@ private slots:
     void aPrintSystemThatNeverAnswers_data();
     void aPrintSystemThatNeverAnswers();
     void aPrintProgramThatCrashes();
+    void printsOnThePrinterTheUserChose_data();
+    void printsOnThePrinterTheUserChose();
+    void whatStandsInTheWayIsTold_data();
+    void whatStandsInTheWayIsTold();
+    void aSlowPrintSystemPrints();
+    void aSchedulerWithoutHistory_data();
+    void aSchedulerWithoutHistory();
+    void aPrintProgramLostAfterTheHandOver_data();
+    void aPrintProgramLostAfterTheHandOver();
+    void aPrintSystemSilentAfterTheHandOver();
 
 private:
     void showBoard();
     void clickPrint(bool small);
     // Until the queue's file has the page and the queue is empty.
-    bool printedOn(const QString& queue);
+    bool printedOn(const QString& queue, Scheduler* on = nullptr);
+    // Prints and waits for the one message, which comes on the board as it stood.
+    void printForTheMessage(bool small, QString& message);
+    void writeFile(const QString& path, const QByteArray& bytes);
 
     std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<Scheduler> forgetful; // keeps no job history
+    std::unique_ptr<Scheduler> empty;     // has no printer
+    QTemporaryDir scratch;                // the user's home and the system's settings folder
+    QByteArray home;                      // HOME as the test found it; null when unset
     QString skipReason;
     testsupport::Hooks hooks;
     QImage windowImage;    // what the board gave to print
@@ -307,6 +430,19 @@ void TestPrintSystem::initTestCase()
     // Its backend fails at once, and the scheduler holds the job to try it again later.
     QVERIFY2(scheduler->addQueueOn("retry", "failing:/0", "pdf.ppd", {"-o", "printer-error-policy=retry-job"}),
              qPrintable(scheduler->lastOutput()));
+    // Its backend takes a few seconds for each page.
+    QVERIFY2(scheduler->addQueueOn("slow", "slow:/2"), qPrintable(scheduler->lastOutput()));
+
+    forgetful = std::make_unique<Scheduler>(false);
+    empty = std::make_unique<Scheduler>();
+    for (Scheduler* other : {forgetful.get(), empty.get()}) {
+        const QString why = other->start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
+    QVERIFY2(forgetful->addQueue("good", forgetful->outFile("good")), qPrintable(forgetful->lastOutput()));
+    QVERIFY2(forgetful->addQueueOn("late", "failing:/1", "pdf.ppd", {"-o", "printer-error-policy=abort-job"}),
+             qPrintable(forgetful->lastOutput()));
+    home = qEnvironmentVariableIsSet("HOME") ? qgetenv("HOME") : QByteArray();
 }
 
 void TestPrintSystem::init()
@@ -347,14 +483,48 @@ void TestPrintSystem::showBoard()
 void TestPrintSystem::cleanup()
 {
     hooks.onMessage = nullptr;
-    qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
-    qunsetenv("LPDEST");
+    if (scheduler)
+        qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
+    for (const char* variable :
+         {"LPDEST", "PRINTER", "CUPS_SERVERROOT", "MIRELDA_PRINT_SILENCE_MS", "MIRELDA_PRINT_FOLLOW_SILENCE_MS"})
+        qunsetenv(variable);
+    if (home.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
 }
 
-bool TestPrintSystem::printedOn(const QString& queue)
+bool TestPrintSystem::printedOn(const QString& queue, Scheduler* on)
 {
-    return QFileInfo(scheduler->outFile(queue)).size() > 0 && scheduler->tool("lpstat", {"-o", queue})
-           && scheduler->lastOutput().trimmed().isEmpty();
+    Scheduler* s = on ? on : scheduler.get();
+    return QFileInfo(s->outFile(queue)).size() > 0 && s->tool("lpstat", {"-o", queue})
+           && s->lastOutput().trimmed().isEmpty();
+}
+
+void TestPrintSystem::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+}
+
+void TestPrintSystem::printForTheMessage(bool small, QString& message)
+{
+    const BoardLook before = boardLook();
+    QList<BoardLook> atMessage;
+    hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
+    clickPrint(small);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 30000);
+    QTest::qWait(500);
+    QCOMPARE(hooks.messages.size(), 1);
+    message = hooks.messages.first();
+    BoardLook restored = before;
+    if (small)
+        restored.text5 = QPoint(120, 456); // where the small layout always leaves it
+    QCOMPARE(atMessage.size(), 1);
+    QCOMPARE(atMessage.first(), restored);
+    QCOMPARE(boardLook(), restored);
+    hooks.onMessage = nullptr;
 }
 
 // Mirelda's start-up loads nothing of the print system, and a print leaves this process
@@ -456,7 +626,6 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard_data()
     QTest::newRow("job aborted") << "failing" << false << "Filter failed" << 0;
     QTest::newRow("job aborted after 6 s") << "late" << false << "paper jam" << 6000;
     QTest::newRow("job held for a retry, small layout") << "retry" << true << "paper jam" << 0;
-    QTest::newRow("no printer") << "" << true << "" << 0;
 }
 
 // One message, naming the printer and the print system's reason, while the board stands as
@@ -467,38 +636,20 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
     QFETCH(bool, small);
     QFETCH(QString, reason);
     QFETCH(int, notBeforeMs);
-    if (queue.isEmpty())
-        qputenv("CUPS_SERVER", scheduler->path("nobody.sock").toUtf8()); // no scheduler: no printer
-    else
-        QVERIFY(scheduler->tool("lpadmin", {"-d", queue}));
-    const BoardLook before = boardLook();
-    QList<BoardLook> atMessage;
-    hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
-
+    QVERIFY(scheduler->tool("lpadmin", {"-d", queue}));
     QElapsedTimer clock;
     clock.start();
-    clickPrint(small);
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
+    QString message;
+    printForTheMessage(small, message);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(clock.elapsed() >= notBeforeMs, qPrintable(QString::number(clock.elapsed())));
-    QTest::qWait(500);
-    QCOMPARE(hooks.messages.size(), 1);
-    const QString message = hooks.messages.first();
-    if (queue.isEmpty()) {
-        QCOMPARE(message, QStringLiteral("プリンターが見つかりません。印刷できませんでした。"));
-    } else {
-        QVERIFY2(message.startsWith(QStringLiteral("プリンター「%1」: 印刷できませんでした。").arg(queue)), qPrintable(message));
-        QVERIFY2(message.contains(reason), qPrintable(message));
-        QCOMPARE(QFileInfo(scheduler->outFile(queue)).size(), 0); // no page came out
-        // Nothing of it is left waiting to come out later.
-        QTRY_VERIFY_WITH_TIMEOUT(scheduler->tool("lpstat", {"-o", queue}) && scheduler->lastOutput().trimmed().isEmpty(),
-                                 10000);
-    }
-    BoardLook restored = before;
-    if (small)
-        restored.text5 = QPoint(120, 456); // where the small layout always leaves it
-    QCOMPARE(atMessage.size(), 1);
-    QCOMPARE(atMessage.first(), restored);
-    QCOMPARE(boardLook(), restored);
+    QVERIFY2(message.startsWith(QStringLiteral("プリンター「%1」: 印刷できませんでした。").arg(queue)), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QCOMPARE(QFileInfo(scheduler->outFile(queue)).size(), 0); // no page came out
+    // Nothing of it is left waiting to come out later.
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler->tool("lpstat", {"-o", queue}) && scheduler->lastOutput().trimmed().isEmpty(),
+                             10000);
 }
 
 void TestPrintSystem::aPrintSystemThatNeverAnswers_data()
@@ -571,23 +722,226 @@ void TestPrintSystem::aPrintProgramThatCrashes()
     const BoardLook before = boardLook();
     clickPrint(false);
     QTRY_VERIFY_WITH_TIMEOUT(heard > 0, 10000);
-    // The print program among this process's children, by its name.
-    int killed = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (line.contains("(mirelda-print)") && after.value(1).toLongLong() == QCoreApplication::applicationPid())
-            killed += ::kill(pid.toInt(), SIGSEGV) == 0;
-    }
+    const int killed = signalPrintPrograms(SIGSEGV);
     QCOMPARE(killed, 1);
     QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 5000);
     QTest::qWait(300);
     QCOMPARE(hooks.messages, QStringList{"プリンターが見つかりません。印刷できませんでした。印刷のプログラムが途中で終わりました。"});
     QCOMPARE(boardLook(), before);
     qDeleteAll(held);
+}
+
+void TestPrintSystem::printsOnThePrinterTheUserChose_data()
+{
+    QTest::addColumn<QByteArray>("printerVariable"); // PRINTER, if set
+    QTest::addColumn<QByteArray>("usersOptions");    // ~/.cups/lpoptions, if any
+    QTest::addColumn<QByteArray>("systemsOptions");  // the system's lpoptions, if any
+    QTest::newRow("~/.cups/lpoptions") << QByteArray() << QByteArray("Default good\n") << QByteArray();
+    QTest::newRow("~/.cups/lpoptions, an instance among other lines")
+        << QByteArray() << QByteArray("Dest refusing\n  default\tgood/board sides=one-sided\nDefault refusing\n")
+        << QByteArray();
+    QTest::newRow("the system's lpoptions") << QByteArray() << QByteArray() << QByteArray("DEFAULT good\n");
+    QTest::newRow("the user's lpoptions before the system's")
+        << QByteArray() << QByteArray("Default good\n") << QByteArray("Default refusing\n");
+    QTest::newRow("PRINTER before lpoptions") << QByteArray("good") << QByteArray("Default refusing\n") << QByteArray();
+    QTest::newRow("PRINTER=lp chooses nothing") << QByteArray("lp") << QByteArray("Default good\n") << QByteArray();
+}
+
+// The printer the user chose as lp finds it, not the print system's default (which here
+// refuses jobs), gets the page, and nothing is told.
+void TestPrintSystem::printsOnThePrinterTheUserChose()
+{
+    QFETCH(QByteArray, printerVariable);
+    QFETCH(QByteArray, usersOptions);
+    QFETCH(QByteArray, systemsOptions);
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "refusing"}));
+    const QString userHome = scratch.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u'/', u'_'));
+    const QString settings = userHome + QStringLiteral("-etc");
+    QVERIFY(QDir().mkpath(userHome) && QDir().mkpath(settings));
+    if (!usersOptions.isEmpty())
+        writeFile(userHome + QStringLiteral("/.cups/lpoptions"), usersOptions);
+    if (!systemsOptions.isEmpty())
+        writeFile(settings + QStringLiteral("/lpoptions"), systemsOptions);
+    qputenv("HOME", QFile::encodeName(userHome));
+    qputenv("CUPS_SERVERROOT", QFile::encodeName(settings));
+    if (!printerVariable.isEmpty())
+        qputenv("PRINTER", printerVariable);
+    QFile::remove(scheduler->outFile("good"));
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("good") || !hooks.messages.isEmpty(), 20000);
+    QTest::qWait(500);
+    QCOMPARE(hooks.messages, QStringList());
+    QVERIFY(printedOn("good"));
+}
+
+void TestPrintSystem::whatStandsInTheWayIsTold_data()
+{
+    QTest::addColumn<QString>("server"); // "none", "refusing", "empty", or the scheduler's
+    QTest::addColumn<QByteArray>("lpdest");
+    QTest::addColumn<QByteArray>("usersOptions");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no scheduler at the socket")
+        << "none" << QByteArray() << QByteArray() << true
+        << "印刷システムにつながりません（No such file or directory）。印刷できませんでした。";
+    QTest::newRow("nobody listening at the socket")
+        << "refusing" << QByteArray() << QByteArray() << false
+        << "印刷システムにつながりません（Connection refused）。印刷できませんでした。";
+    QTest::newRow("nobody listening, the printer named by LPDEST")
+        << "refusing" << QByteArray("good") << QByteArray() << false
+        << "プリンター「good」: 印刷できませんでした。印刷システムにつながりません（Connection refused）。";
+    QTest::newRow("LPDEST naming no queue") << "" << QByteArray("nosuch") << QByteArray() << true
+                                            << "プリンター「nosuch」がありません。";
+    QTest::newRow("~/.cups/lpoptions naming no queue")
+        << "" << QByteArray() << QByteArray("Default gone/mine\n") << false << "プリンター「gone/mine」がありません。";
+    QTest::newRow("no printer at all") << "empty" << QByteArray() << QByteArray() << true
+                                       << "プリンターが見つかりません。印刷できませんでした。";
+}
+
+// Each in its own words, once, on the board as it stood.
+void TestPrintSystem::whatStandsInTheWayIsTold()
+{
+    QFETCH(QString, server);
+    QFETCH(QByteArray, lpdest);
+    QFETCH(QByteArray, usersOptions);
+    QFETCH(bool, small);
+    QFETCH(QString, message);
+    const RefusingSocket refusing(scheduler->path("refusing.sock"));
+    QVERIFY(refusing.bound());
+    if (server == QLatin1String("none"))
+        qputenv("CUPS_SERVER", scheduler->path("nobody.sock").toUtf8());
+    else if (server == QLatin1String("refusing"))
+        qputenv("CUPS_SERVER", scheduler->path("refusing.sock").toUtf8());
+    else if (server == QLatin1String("empty"))
+        qputenv("CUPS_SERVER", empty->socket().toUtf8());
+    else
+        QVERIFY(scheduler->tool("lpadmin", {"-d", "good"}));
+    if (!lpdest.isEmpty())
+        qputenv("LPDEST", lpdest);
+    const QString userHome = scratch.filePath(QStringLiteral("home-") + QString::number(qHash(message)));
+    QVERIFY(QDir().mkpath(userHome));
+    if (!usersOptions.isEmpty())
+        writeFile(userHome + QStringLiteral("/.cups/lpoptions"), usersOptions);
+    qputenv("HOME", QFile::encodeName(userHome));
+    QString told;
+    printForTheMessage(small, told);
+    QCOMPARE(told, message);
+}
+
+// Every answer of the print system comes 1.5 s late, a job takes several requests and
+// their answers, and each answer comes within the bound of its own request: the page
+// prints, nothing is told, and no job is left in the queue.
+void TestPrintSystem::aSlowPrintSystemPrints()
+{
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "good"}));
+    SlowProxy proxy(scheduler->path("slow.sock"), scheduler->socket(), 1500);
+    QVERIFY(proxy.listening());
+    qputenv("CUPS_SERVER", proxy.path().toUtf8());
+    QFile::remove(scheduler->outFile("good"));
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("good") || !hooks.messages.isEmpty(), 90000);
+    QCOMPARE(hooks.messages, QStringList());
+    QVERIFY(scheduler->tool("lpstat", {"-o"}));
+    QCOMPARE(scheduler->lastOutput().trimmed(), QString());
+    // The print program's last requests to the stand-in: nothing is told after them either.
+    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 30000);
+    QCOMPARE(hooks.messages, QStringList());
+}
+
+void TestPrintSystem::aSchedulerWithoutHistory_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QString>("message"); // empty when the page prints
+    QTest::newRow("the page prints") << "good" << "";
+    QTest::newRow("the backend fails") << "late" << "プリンター「late」: 印刷できませんでした。paper jam";
+}
+
+// A scheduler that forgets each job as it ends (PreserveJobHistory No): how the job ended
+// is still learnt, and told as before.
+void TestPrintSystem::aSchedulerWithoutHistory()
+{
+    QFETCH(QString, queue);
+    QFETCH(QString, message);
+    QVERIFY(forgetful->tool("lpadmin", {"-d", queue}));
+    qputenv("CUPS_SERVER", forgetful->socket().toUtf8());
+    QFile::remove(forgetful->outFile(queue));
+    clickPrint(false);
+    if (message.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(printedOn(queue, forgetful.get()) || !hooks.messages.isEmpty(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 10000); // it has told all it had to
+        QCOMPARE(hooks.messages, QStringList());
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
+        QTest::qWait(500);
+        QCOMPARE(hooks.messages, QStringList{message});
+    }
+}
+
+void TestPrintSystem::aPrintProgramLostAfterTheHandOver_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stopped") << int(SIGSTOP)
+                             << "プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷のプログラムが応答しません。";
+    QTest::newRow("killed") << int(SIGKILL)
+                            << "プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷のプログラムが途中で終わりました。";
+}
+
+// The print system holds the whole page when the print program stops or dies: the page
+// comes out, and what is told is that this is not known, not that it did not print. A
+// stopped program is ended once it is silent past its bound.
+void TestPrintSystem::aPrintProgramLostAfterTheHandOver()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, message);
+    constexpr int SilenceMs = 5000;
+    qputenv("MIRELDA_PRINT_SILENCE_MS", QByteArray::number(SilenceMs));
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "slow"}));
+    const QString started = scheduler->path("out") + QStringLiteral("/slow.started");
+    QFile::remove(started);
+    QFile::remove(scheduler->outFile("slow"));
+    clickPrint(false);
+    // The backend runs once the scheduler holds the whole page.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    QVERIFY(hooks.messages.isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(signalPrintPrograms(signal), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), SilenceMs + 20000);
+    const qint64 took = clock.elapsed();
+    QTest::qWait(300);
+    QCOMPARE(hooks.messages, QStringList{message});
+    if (signal == SIGSTOP) // told once the program was silent past its bound, and ended
+        QVERIFY2(took < SilenceMs + 15000, qPrintable(QString::number(took)));
+    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+}
+
+// The print system falls silent once it holds the whole page, and prints it: what is told
+// is that it is not known whether the page printed.
+void TestPrintSystem::aPrintSystemSilentAfterTheHandOver()
+{
+    qputenv("MIRELDA_PRINT_FOLLOW_SILENCE_MS", "3000");
+    QVERIFY(scheduler->tool("lpadmin", {"-d", "slow"}));
+    SlowProxy proxy(scheduler->path("silent.sock"), scheduler->socket(), 0);
+    QVERIFY(proxy.listening());
+    qputenv("CUPS_SERVER", proxy.path().toUtf8());
+    const QString started = scheduler->path("out") + QStringLiteral("/slow.started");
+    QFile::remove(started);
+    QFile::remove(scheduler->outFile("slow"));
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    proxy.fallSilent();
+    QVERIFY(hooks.messages.isEmpty());
+    // Its silence outlasts the follow's bound and one more request's.
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 40000);
+    QTest::qWait(300);
+    QCOMPARE(hooks.messages,
+             QStringList{"プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷システムが応答しません。"});
+    QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+    // The program ends by itself after its last word, its last requests bounded too.
+    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 20000);
+    QCOMPARE(hooks.messages.size(), 1);
 }
 
 QTEST_MAIN(TestPrintSystem)
