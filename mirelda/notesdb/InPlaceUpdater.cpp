@@ -2,10 +2,17 @@
 
 #include "mirelda/notesdb/JetOverflow.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <variant>
 
 namespace mirelda::notesdb {
@@ -16,6 +23,12 @@ std::function<void(const QString &)> &afterWriteHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
+}
+
+int &lockWaitOverride()
+{
+    static int ms = -1;
+    return ms;
 }
 
 // Files already copied to their backup during this run.
@@ -145,14 +158,154 @@ QString verify(const QString &path, const QByteArray &before, const jet::PageSet
     const auto stored = jet::findStoredRow(written, tableDefPage, row, &error);
     if (!stored || stored->bytes != newRow)
         return QStringLiteral("書いた行がたどれません");
-    // A slow read is no sign of a bad write: the check waits for it.
+    // A slow read is no sign of a bad write: the check waits for it. Nor is a reader that
+    // another program ended: the check reads again.
     ReadResult read = readTable(path, expected.name, ReadWait::ToTheEnd);
+    for (int again = 0; again < 3 && read.fault == ReadFault::Interrupted; ++again)
+        read = readTable(path, expected.name, ReadWait::ToTheEnd);
     if (!read.table)
         return read.error;
     if (read.table->rows != expected.rows)
         return QStringLiteral("読み直した行が違います");
     *reread = std::move(read.table);
     return {};
+}
+
+// An exclusive lock over the whole file, held by an open file description of its own: other
+// writers of ours wait for it, and a program holding any range of the file (a network share
+// passes such locks on) keeps us waiting. Closing the description lets it go.
+class FileLock {
+public:
+    enum State { Held, InUse, Unavailable, NotOpened };
+    FileLock(const QString &path, int waitMs)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        state_ = Unavailable;
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) {
+            state_ = Held;
+            return;
+        }
+        if (errno != EAGAIN && errno != EACCES)
+            return;
+        state_ = waitMs > 0 && waitForLock(whole, waitMs) ? Held : InUse;
+    }
+    ~FileLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    State state() const { return state_; }
+
+private:
+    static void ring(int) {}
+
+    // Waits in the system's queue for the lock, so that it is ours as soon as the holder lets
+    // go (a writer that only looked now and then would find it taken again by a writer editing
+    // row after row). A clock of this thread's own ends the wait after `ms`.
+    bool waitForLock(struct flock &whole, int ms)
+    {
+        struct sigaction quiet {};
+        struct sigaction old {};
+        quiet.sa_handler = ring; // no SA_RESTART: the wait returns when the clock rings
+        sigemptyset(&quiet.sa_mask);
+        if (::sigaction(SIGALRM, &quiet, &old) != 0)
+            return false;
+        sigset_t alarm;
+        sigset_t oldMask;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        ::pthread_sigmask(SIG_UNBLOCK, &alarm, &oldMask);
+        bool held = false;
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = ::gettid();
+        timer_t clock;
+        if (::timer_create(CLOCK_MONOTONIC, &event, &clock) == 0) {
+            // It rings again and again after the first time, in case the first came just
+            // before the wait began.
+            itimerspec when {};
+            when.it_value = timespec{ms / 1000, long(ms % 1000) * 1000000};
+            when.it_interval = timespec{0, 50 * 1000000};
+            ::timer_settime(clock, 0, &when, nullptr);
+            const QDeadlineTimer deadline(ms);
+            for (;;) {
+                if (::fcntl(fd_, F_OFD_SETLKW, &whole) == 0) {
+                    held = true;
+                    break;
+                }
+                if (errno != EINTR || deadline.hasExpired())
+                    break;
+            }
+            ::timer_delete(clock);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+        ::sigaction(SIGALRM, &old, nullptr);
+        return held;
+    }
+
+    int fd_ = -1;
+    State state_ = NotOpened;
+};
+
+int lockWaitMs()
+{
+    return lockWaitOverride() >= 0 ? lockWaitOverride() : LockWaitMs;
+}
+
+enum class Undo { Done, Unsafe, Failed };
+
+// Takes back what this edit wrote: the bytes it changed go back to what they held before, and
+// pages it added are cut off again. Only where every one of them still holds what this edit
+// wrote (or, not yet written, what it held before): a byte that holds anything else was
+// written by another program since, and nothing is put back over it.
+Undo undo(const QString &path, const QByteArray &before, const jet::PageSet &pages)
+{
+    const QByteArray meant = planned(before, pages);
+    const QByteArray now = readAll(path);
+    QList<std::pair<qsizetype, qsizetype>> runs; // start, length
+    const int ps = pages.format().pageSize;
+    for (auto it = pages.changed().cbegin(); it != pages.changed().cend(); ++it) {
+        const qsizetype start = qsizetype(it.key()) * ps;
+        const qsizetype end = qMin<qsizetype>(start + ps, before.size());
+        for (qsizetype i = start; i < end;) {
+            if (meant[i] == before[i]) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < end && meant[j] != before[j])
+                ++j;
+            for (qsizetype k = i; k < j; ++k)
+                if (k >= now.size() || (now[k] != meant[k] && now[k] != before[k]))
+                    return Undo::Unsafe;
+            runs.append({i, j - i});
+            i = j;
+        }
+    }
+    const bool grown = meant.size() > before.size();
+    if (grown && now.size() != before.size() && now.mid(before.size()) != meant.mid(before.size()))
+        return Undo::Unsafe;
+    for (const auto &[start, length] : runs)
+        if (!writeAt(path, start, before.mid(start, length)))
+            return Undo::Failed;
+    if (grown && now.size() != before.size()) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite) || !f.resize(before.size()))
+            return Undo::Failed;
+    }
+    const QByteArray after = readAll(path);
+    for (const auto &[start, length] : runs)
+        if (after.mid(start, length) != before.mid(start, length))
+            return Undo::Failed;
+    return !grown || after.size() == before.size() ? Undo::Done : Undo::Failed;
 }
 
 } // namespace
@@ -312,6 +465,21 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
         return refuse(UpdateStatus::ReadOnlyFile,
                       QStringLiteral("データベース「%1」は読み取り専用なので変更できません。").arg(fileName(path)));
+    // From the read that plans the change to the check after it, no other writer of the file
+    // comes between: one that came would find its own change undone, or undo ours.
+    const FileLock lock(path, lockWaitMs());
+    if (lock.state() == FileLock::InUse)
+        return refuse(UpdateStatus::InUse,
+                      QStringLiteral("データベース「%1」はほかのプログラムが使用中なので、変更しませんでした（何も書き込んでいません）。"
+                                     "しばらくしてからもう一度変更してください。")
+                          .arg(fileName(path)));
+    if (lock.state() == FileLock::NotOpened)
+        return refuse(UpdateStatus::WriteFailed,
+                      QStringLiteral("データベース「%1」に書き込めないので、変更しませんでした。").arg(fileName(path)));
+    if (lock.state() != FileLock::Held)
+        return refuse(UpdateStatus::InUse,
+                      QStringLiteral("データベース「%1」をほかのプログラムと同時に変更しないようにできないので、変更しませんでした（何も書き込んでいません）。")
+                          .arg(fileName(path)));
     const QByteArray before = readAll(path);
     const auto format = jet::detectFormat(before);
     if (!format || !format->editable())
@@ -321,7 +489,9 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     // The file as it is now: the row must still be the one the caller saw.
     ReadResult now = readTable(path, table.name);
     if (!now.table)
-        return refuse(now.fault == ReadFault::Unfinished ? UpdateStatus::Unfinished : UpdateStatus::Damaged, now.error);
+        return refuse(now.fault == ReadFault::Unfinished || now.fault == ReadFault::Interrupted ? UpdateStatus::Unfinished
+                                                                                                 : UpdateStatus::Damaged,
+                      now.error);
     const TableData &current = *now.table;
     if (const auto r = columnRefusal(current, column))
         return refuse(*r);
@@ -357,10 +527,21 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
     if (mismatch.isEmpty())
         return UpdateResult{UpdateStatus::Written, QString(), std::move(reread)};
 
-    // Put back what the file held before this write; the backup keeps the state of the run's start.
-    if (writeAt(path, 0, before, before.size()) && readAll(path) == before)
+    // Take back this write alone; the backup keeps the state of the run's start.
+    const QString columnName = current.definition.columns[column].name;
+    switch (undo(path, before, pages)) {
+    case Undo::Done:
         return refuse(UpdateStatus::Restored,
-                      QStringLiteral("書き込みを確かめたところ違いがあった（%1）ため、変更前の内容に戻しました。").arg(mismatch));
+                      QStringLiteral("書き込みを確かめたところ違いがあった（%1）ため、この変更を取り消して元に戻しました。").arg(mismatch));
+    case Undo::Unsafe:
+        return refuse(UpdateStatus::RestoreFailed,
+                      QStringLiteral("書き込みを確かめたところ違いがありました（%1）。書いた場所がその後ほかのプログラムに書き換えられているため、"
+                                     "元に戻すと相手の変更を壊すおそれがあり、元に戻していません。データベース「%2」の列「%3」の値を確かめてください"
+                                     "（この実行で最初に変更する前の内容は控え「%4」にあります）。")
+                          .arg(mismatch, fileName(path), columnName, fileName(backupPath(path))));
+    case Undo::Failed:
+        break;
+    }
     return refuse(UpdateStatus::RestoreFailed,
                   QStringLiteral("書き込みに失敗し、元に戻すこともできませんでした（%1）。控え「%2」から戻してください。")
                       .arg(mismatch, fileName(backupPath(path))));
@@ -376,6 +557,11 @@ void setAfterWriteHook(std::function<void(const QString &)> hook)
 void forgetBackups()
 {
     backedUp().clear();
+}
+
+void setLockWaitMs(int ms)
+{
+    lockWaitOverride() = ms;
 }
 
 } // namespace testing

@@ -1,6 +1,7 @@
 // Changes one text field of one existing row of an Access file where it stands (or, when the row
 // outgrows its page, on another page its slot then points to), checks the whole table afterwards
-// and puts the file back when anything else moved.
+// and takes the write back when anything else moved. The file is locked against other writers
+// from the read that plans the change to that check.
 #pragma once
 
 #include "mirelda/notesdb/MdbReader.h"
@@ -27,8 +28,9 @@ enum class UpdateStatus {
     BackupFailed,
     WriteFailed,
     Restored,        // the check after writing failed; the file was put back
-    RestoreFailed,   // the check failed and putting the file back failed too
+    RestoreFailed,   // the check failed and the write could not be taken back, or not safely
     Unfinished,      // the read before the write did not finish; nothing was written
+    InUse,           // another program holds the file; nothing was written
 };
 
 struct UpdateResult {
@@ -37,6 +39,10 @@ struct UpdateResult {
     std::optional<TableData> table;   // the table as read back after a successful write
     bool ok() const { return status == UpdateStatus::Written; }
 };
+
+// How long an edit waits for another writer to let the file go: far beyond the second or so
+// another edit holds it.
+constexpr int LockWaitMs = 20000;
 
 // Why `column` can never be written by updateTextField, or an empty string when it can.
 QString readOnlyReason(const TableData &table, int column);
@@ -55,6 +61,8 @@ UpdateResult planTextField(const TableData &table, const QByteArray &file, const
 namespace testing {
 void setAfterWriteHook(std::function<void(const QString &path)> hook);
 void forgetBackups();
+// Another wait for the file's lock than LockWaitMs (a negative value: the usual one).
+void setLockWaitMs(int ms);
 } // namespace testing
 
 QString backupPath(const QString &path);

@@ -643,6 +643,13 @@ bool longValuesInside(const FileFormat &format, const TableDef &def, const QList
                     const QByteArray lval = target.size() == format.pageSize ? rowBytes(format, target, row) : QByteArray();
                     if (lval.isEmpty() || (chain && lval.size() < 4))
                         return fail(QStringLiteral("%1の中身（ページ %2 の行 %3）がなくなっています").arg(where).arg(to).arg(row));
+                    // libmdb reads a row whatever its flags say; a value in a row the file
+                    // itself gave up, or in an overflow pointer, is not the value's.
+                    const quint16 entry = readDataPage(format, target, nullptr)->offsets[row];
+                    if (entry & DataPage::DeletedFlag)
+                        return fail(QStringLiteral("%1の中身（ページ %2 の行 %3）は削除済みの行です").arg(where).arg(to).arg(row));
+                    if (entry & DataPage::LookupFlag)
+                        return fail(QStringLiteral("%1の中身（ページ %2 の行 %3）は値を収めた行ではありません").arg(where).arg(to).arg(row));
                     found += chain ? lval.size() - 4 : lval.size();
                     pointer = chain ? u32(lval, 0) : 0;
                 }

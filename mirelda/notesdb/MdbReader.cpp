@@ -10,15 +10,27 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <QProcess>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace mirelda::notesdb {
 
@@ -32,11 +44,174 @@ QString &programOverride()
     return program;
 }
 
+// A reader process. QProcess reaps its children without telling how much processor time
+// they used, and that alone tells a reader that used up its limit from one that another
+// program ended.
+class Reader {
+public:
+    Reader() = default;
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+    ~Reader() { stop(); }
+
+    // Empty on success, else why the program could not be started.
+    QString start(const QString &program);
+    bool write(const QByteArray &bytes);
+    void closeInput() { closeFd(in_); }
+    // Takes what the reader has written so far; sets outputClosed() at its end.
+    void readInto(QByteArray &stream);
+    // Reaps the reader once it has ended; true when it has.
+    bool ended();
+    bool running() { return pid_ > 0 && !ended(); }
+    void stop();
+
+    int outputFd() const { return out_; }
+    int exitFd() const { return exit_; }
+    bool outputClosed() const { return eof_; }
+    // Once ended(): how it ended, and the processor time it used.
+    int status() const { return status_; }
+    double cpuSeconds() const { return cpu_; }
+
+private:
+    static void closeFd(int &fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    int exit_ = -1; // readable once the reader has ended
+    // The descriptors stay open until stop(), so that none is closed under a watch on it.
+    bool eof_ = false;
+    bool reaped_ = false;
+    int status_ = 0;
+    double cpu_ = 0;
+};
+
+QString Reader::start(const QString &program)
+{
+    // A reader that is gone must not end the caller when its request is written to it.
+    static const bool pipeIgnored = [] {
+        struct sigaction old {};
+        if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    Q_UNUSED(pipeIgnored);
+    int inPipe[2] = {-1, -1};
+    int outPipe[2] = {-1, -1};
+    if (::pipe2(inPipe, O_CLOEXEC) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) {
+        const int e = errno;
+        ::close(inPipe[0]);
+        ::close(inPipe[1]);
+        return QString::fromLocal8Bit(std::strerror(e));
+    }
+    posix_spawn_file_actions_t files;
+    ::posix_spawn_file_actions_init(&files);
+    ::posix_spawn_file_actions_adddup2(&files, inPipe[0], STDIN_FILENO);
+    ::posix_spawn_file_actions_adddup2(&files, outPipe[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&files, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const QByteArray path = QFile::encodeName(program);
+    char *argv[] = {const_cast<char *>(path.constData()), nullptr};
+    const int rc = ::posix_spawn(&pid_, path.constData(), &files, &attr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&files);
+    ::posix_spawnattr_destroy(&attr);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    in_ = inPipe[1];
+    out_ = outPipe[0];
+    if (rc != 0) {
+        pid_ = -1;
+        closeFd(in_);
+        closeFd(out_);
+        return QString::fromLocal8Bit(std::strerror(rc));
+    }
+    ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+    exit_ = int(::syscall(SYS_pidfd_open, pid_, 0));
+    return {};
+}
+
+bool Reader::write(const QByteArray &bytes)
+{
+    return in_ >= 0 && writeAll(in_, bytes);
+}
+
+void Reader::readInto(QByteArray &stream)
+{
+    char chunk[65536];
+    while (out_ >= 0 && !eof_) {
+        const ssize_t n = ::read(out_, chunk, sizeof chunk);
+        if (n > 0) {
+            stream.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        eof_ = n == 0 || errno != EAGAIN;
+        return;
+    }
+}
+
+bool Reader::ended()
+{
+    if (reaped_)
+        return true;
+    if (pid_ <= 0)
+        return false;
+    int status = 0;
+    rusage usage {};
+    pid_t r;
+    do
+        r = ::wait4(pid_, &status, WNOHANG, &usage);
+    while (r < 0 && errno == EINTR);
+    if (r != pid_)
+        return false;
+    reaped_ = true;
+    status_ = status;
+    cpu_ = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    closeFd(exit_);
+    return true;
+}
+
+void Reader::stop()
+{
+    closeFd(in_);
+    if (pid_ > 0 && !ended()) {
+        ::kill(pid_, SIGKILL);
+        // A reader held in the kernel by a disk that does not answer ends when the disk does;
+        // it is reaped then, without holding up the caller.
+        for (int waited = 0; waited < 1000 && !ended(); waited += 10) {
+            pollfd p{exit_, POLLIN, 0};
+            if (exit_ < 0 || ::poll(&p, 1, 10) < 0)
+                ::usleep(10000);
+        }
+        if (!ended())
+            std::thread([pid = pid_] { ::waitpid(pid, nullptr, 0); }).detach();
+    }
+    closeFd(out_);
+    closeFd(exit_);
+    pid_ = -1;
+}
+
 // A reader started ahead and waiting for its request, so that the start of a process falls
 // between two lookups and not into one. Each reader still reads one file and ends. A process
 // forked from this one (the tests do) leaves its parent's reader alone.
 struct Spare {
-    QProcess *process = nullptr;
+    Reader *process = nullptr;
     QString program;
     pid_t owner = 0;
 };
@@ -50,20 +225,21 @@ Spare &spare()
 void dropSpare()
 {
     Spare &s = spare();
-    if (s.process && s.owner == ::getpid()) {
-        s.process->kill();
-        s.process->waitForFinished(1000);
+    if (s.process && s.owner == ::getpid())
         delete s.process;
-    }
     s.process = nullptr;
 }
 
-std::unique_ptr<QProcess> startReader(const QString &program)
+struct Started {
+    std::unique_ptr<Reader> reader;
+    QString error;
+};
+
+Started startReader(const QString &program)
 {
-    auto reader = std::make_unique<QProcess>();
-    reader->setStandardErrorFile(QProcess::nullDevice());
-    reader->start(program, {}, QIODevice::ReadWrite);
-    return reader;
+    auto reader = std::make_unique<Reader>();
+    QString error = reader->start(program);
+    return {error.isEmpty() ? std::move(reader) : nullptr, error};
 }
 
 // Only the program's main thread keeps a spare; a read in another thread starts its own.
@@ -73,16 +249,16 @@ bool inMainThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-std::unique_ptr<QProcess> takeReader(const QString &program)
+Started takeReader(const QString &program)
 {
     if (!inMainThread())
         return startReader(program);
     Spare &s = spare();
-    std::unique_ptr<QProcess> reader;
-    if (s.process && s.owner == ::getpid() && s.program == program && s.process->state() == QProcess::Running)
+    std::unique_ptr<Reader> reader;
+    if (s.process && s.owner == ::getpid() && s.program == program && s.process->running())
         reader.reset(std::exchange(s.process, nullptr));
     dropSpare();
-    return reader ? std::move(reader) : startReader(program);
+    return reader ? Started{std::move(reader), QString()} : startReader(program);
 }
 
 // Starts the next reader once the step that read has ended, so that not even the start of the
@@ -99,10 +275,10 @@ void keepSpare(const QString &program)
         app,
         [program] {
             Spare &s = spare();
-            if (s.process && s.owner == ::getpid() && s.program == program && s.process->state() != QProcess::NotRunning)
+            if (s.process && s.owner == ::getpid() && s.program == program && s.process->running())
                 return;
             dropSpare();
-            s.process = startReader(program).release();
+            s.process = startReader(program).reader.release();
             s.program = program;
             s.owner = ::getpid();
         },
@@ -122,9 +298,18 @@ int &backStopOverride()
     return ms;
 }
 
-int backStopMs()
+// A larger file is given as much more time as its larger limit of processor time.
+int backStopMs(int cpuLimit)
 {
-    return backStopOverride() >= 0 ? backStopOverride() : ReadBackStopMs;
+    if (backStopOverride() >= 0)
+        return backStopOverride();
+    return int(qMin<qint64>(INT_MAX, ReadBackStopMs + qint64(cpuLimit - ReaderCpuSeconds) * 4000));
+}
+
+int &cpuOverride()
+{
+    static int seconds = 0;
+    return seconds;
 }
 
 std::atomic<int> requests{0};
@@ -177,69 +362,117 @@ private:
 // Waits until the reader has ended, the stream is longer than `limit` or `backStop` ms have
 // passed (never with a negative value); true when the reader ended. The main thread keeps
 // its events going meanwhile, user input held back; another thread simply waits.
-bool waitForReader(QProcess &reader, QByteArray &stream, qint64 limit, int backStop)
+bool waitForReader(Reader &reader, QByteArray &stream, qint64 limit, int backStop)
 {
     const QDeadlineTimer deadline = backStop < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(backStop);
+    // Without a descriptor that tells the reader's end, its end is looked for this often.
+    constexpr int EndPollMs = 20;
     if (!inMainThread()) {
-        bool finished = false;
-        while (!deadline.hasExpired() && stream.size() <= limit) {
-            finished = !reader.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))
-                       && reader.state() == QProcess::NotRunning;
-            stream += reader.readAllStandardOutput();
-            if (finished)
+        for (;;) {
+            reader.readInto(stream);
+            if (stream.size() > limit)
+                return false;
+            if (reader.ended())
                 break;
+            if (deadline.hasExpired())
+                return false;
+            pollfd fds[2];
+            nfds_t n = 0;
+            if (!reader.outputClosed())
+                fds[n++] = pollfd{reader.outputFd(), POLLIN, 0};
+            if (reader.exitFd() >= 0)
+                fds[n++] = pollfd{reader.exitFd(), POLLIN, 0};
+            const qint64 left = deadline.isForever() ? INT_MAX : deadline.remainingTime();
+            const int wait = reader.exitFd() >= 0 ? int(qMin<qint64>(left, INT_MAX)) : int(qMin<qint64>(left, EndPollMs));
+            ::poll(fds, n, wait);
         }
-        return finished;
+        reader.readInto(stream);
+        return true;
     }
     QEventLoop loop;
-    QObject context;
-    auto take = [&] {
-        stream += reader.readAllStandardOutput();
-        if (stream.size() > limit)
+    auto check = [&] {
+        reader.readInto(stream);
+        if (stream.size() > limit || reader.ended())
             loop.quit();
     };
-    QObject::connect(&reader, &QProcess::readyReadStandardOutput, &context, take);
-    QObject::connect(&reader, &QProcess::finished, &context, [&] { loop.quit(); });
+    QSocketNotifier output(reader.outputFd(), QSocketNotifier::Read);
+    QObject::connect(&output, &QSocketNotifier::activated, &loop, [&] {
+        check();
+        // At the end of the stream the descriptor stays readable; the end of the process is
+        // what is waited for then.
+        if (reader.outputClosed())
+            output.setEnabled(false);
+    });
+    std::optional<QSocketNotifier> exit;
+    QTimer endPoll;
+    if (reader.exitFd() >= 0) {
+        exit.emplace(reader.exitFd(), QSocketNotifier::Read);
+        QObject::connect(&*exit, &QSocketNotifier::activated, &loop, check);
+    } else {
+        QObject::connect(&endPoll, &QTimer::timeout, &loop, check);
+        endPoll.start(EndPollMs);
+    }
     QTimer clock;
     clock.setSingleShot(true);
     clock.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&clock, &QTimer::timeout, &context, [&] { loop.quit(); });
+    QObject::connect(&clock, &QTimer::timeout, &loop, [&] { loop.quit(); });
     if (backStop >= 0)
         clock.start(backStop);
-    take();
-    if (reader.state() != QProcess::NotRunning && stream.size() <= limit) {
+    reader.readInto(stream);
+    if (!reader.ended() && stream.size() <= limit) {
+        output.setEnabled(!reader.outputClosed());
         HeldInput hold;
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    take();
-    return reader.state() == QProcess::NotRunning;
+    output.setEnabled(false);
+    if (exit)
+        exit->setEnabled(false);
+    reader.readInto(stream);
+    return stream.size() <= limit && reader.ended();
+}
+
+// What a reader that ended by `signal` after `cpu` seconds of its limit of `limit` says of the
+// file. A crash is the file's doing, and so is the limit used up; any other signal came from
+// another program (the out-of-memory killer sends SIGKILL), and the file may well be sound.
+ReadResult endedBySignal(const QString &path, int signal, double cpu, int limit)
+{
+    switch (signal) {
+    case SIGSEGV:
+    case SIGBUS:
+    case SIGABRT:
+    case SIGFPE:
+    case SIGILL:
+        return damagedFile(path, QStringLiteral("読み取りが途中で異常終了しました"));
+    default:
+        break;
+    }
+    // The limit is enforced on the system's count by clock ticks, which on a busy machine can
+    // run well ahead of the exact time the reader's end reports.
+    constexpr double TickSlack = 0.75;
+    if ((signal == SIGXCPU || signal == SIGKILL) && cpu >= limit * TickSlack)
+        return damagedFile(path, QStringLiteral("読み取りが %1 秒の計算時間を使い切っても終わりませんでした").arg(limit));
+    return interruptedRead(path);
 }
 
 // The reader's answer; anything but a complete stream from a reader that ended normally is a
-// damaged file, except a read the back-stop ended, which did not finish.
-ReadResult collect(QProcess &reader, const QString &path, int backStop)
+// damaged file, except a read the back-stop ended, which did not finish, and a reader ended
+// by another program, which was interrupted.
+ReadResult collect(Reader &reader, const QString &path, int backStop, qint64 fileSize, int cpuLimit)
 {
-    const qint64 limit = streamLimit(QFileInfo(path).size());
+    const qint64 limit = streamLimit(fileSize);
     QByteArray stream;
     const bool finished = waitForReader(reader, stream, limit, backStop);
     if (!finished) {
-        reader.kill();
-        reader.waitForFinished(1000);
+        reader.stop();
         if (stream.size() > limit)
             return damagedFile(path, QStringLiteral("読み取りの結果がファイルの大きさに合わないほど長くなりました"));
         return unfinishedRead(path, (backStop + 999) / 1000);
     }
-    stream += reader.readAllStandardOutput();
-    if (reader.exitStatus() != QProcess::NormalExit) {
-        // The processor-time limit ends a reader that goes round in a damaged file.
-        const int signal = reader.exitCode();
-        if (signal == SIGXCPU || signal == SIGKILL)
-            return damagedFile(path, QStringLiteral("読み取りが %1 秒の計算時間を使い切っても終わりません。ファイルの中の参照が輪になっているようです")
-                                         .arg(ReaderCpuSeconds));
-        return damagedFile(path, QStringLiteral("読み取りが途中で異常終了しました"));
-    }
-    if (reader.exitCode() != 0)
-        return damagedFile(path, QStringLiteral("読み取りが終了コード %1 で終わりました").arg(reader.exitCode()));
+    if (WIFSIGNALED(reader.status()))
+        return endedBySignal(path, WTERMSIG(reader.status()), reader.cpuSeconds(), cpuLimit);
+    const int code = WIFEXITED(reader.status()) ? WEXITSTATUS(reader.status()) : -1;
+    if (code != 0)
+        return damagedFile(path, QStringLiteral("読み取りが終了コード %1 で終わりました").arg(code));
     std::optional<ReadResult> result = decodeFrames(stream);
     stream.clear();
     if (!result)
@@ -338,15 +571,19 @@ ReadResult readTable(const QString &path, const QString &tableName, ReadWait wai
     if (program.isEmpty())
         return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」が見つかりません。").arg(shownName(path), ReaderName));
 
-    const int backStop = wait == ReadWait::ToTheEnd ? -1 : backStopMs();
-    const std::unique_ptr<QProcess> reader = takeReader(program);
-    if (!reader->waitForStarted(backStop))
+    const qint64 size = before ? qint64(before->size) : QFileInfo(path).size();
+    const int cpuLimit = cpuOverride() > 0 ? cpuOverride() : readerCpuSeconds(size);
+    const int backStop = wait == ReadWait::ToTheEnd ? -1 : backStopMs(cpuLimit);
+    const Started started = takeReader(program);
+    if (!started.reader)
         return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」を起動できません（%3）。")
-                               .arg(shownName(path), ReaderName, reader->errorString()));
-    reader->write(encodeRequest(ReadRequest{path, tableName}));
-    reader->closeWriteChannel();
+                               .arg(shownName(path), ReaderName, started.error));
+    Reader &reader = *started.reader;
+    // A reader already gone is found so by its end, as any other.
+    reader.write(encodeRequest(ReadRequest{path, tableName, cpuLimit}));
+    reader.closeInput();
     ++requests;
-    ReadResult result = collect(*reader, path, backStop);
+    ReadResult result = collect(reader, path, backStop, size, cpuLimit);
     remember(key, before, stateOf(path), result);
     keepSpare(program);
     return result;
@@ -365,6 +602,12 @@ void setReaderProgram(const QString &program)
 void setBackStopMs(int ms)
 {
     backStopOverride() = ms;
+}
+
+void setReaderCpuSeconds(int seconds)
+{
+    cpuOverride() = seconds;
+    forgetUnreadableFiles();
 }
 
 int requestsSent()

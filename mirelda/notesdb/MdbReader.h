@@ -123,6 +123,7 @@ enum class ReadFault {
     Failed,     // missing, not a database, no such table, no reader program
     Damaged,    // the file's contents are broken
     Unfinished, // the read was stopped before it ended; the file may well be sound
+    Interrupted, // another program ended the reader; the file may well be sound
 };
 
 struct ReadResult {
@@ -141,13 +142,23 @@ enum class ReadWait { BackStop, ToTheEnd };
 // painting while the reader works, and what the user types or clicks meanwhile is delivered
 // once the read is over. A file found damaged, or whose read did not end, is remembered by its
 // device, inode, size and times: until it changes, the same answer is given at once, without a
-// reader.
+// reader. A read another program ended (the reader killed from outside) is not remembered.
 ReadResult readTable(const QString &path, const QString &table, ReadWait wait = ReadWait::BackStop);
 
-// Processor time a reader may use for one read: a sound 2,000-row table takes about 0.02 s
-// (0.2 s in a sanitizer build).
+// Processor time a reader may use for one read of a small file: a sound 2,000-row table takes
+// about 0.02 s (0.2 s in a sanitizer build).
 constexpr int ReaderCpuSeconds = 4;
-// The wall clock after which a read is given up, far beyond what a loaded machine needs.
+// The limit for a file of `bytes`: a sound file of any size is read whole within it, even in a
+// sanitizer build (a 50,000-row file of 1.9 MB takes 0.3 s, 2 s there), and a damaged one that
+// sends the read round in circles is still ended.
+constexpr int ReaderCpuBytesPerSecond = 128 * 1024;
+constexpr int readerCpuSeconds(qint64 bytes)
+{
+    const qint64 seconds = ReaderCpuSeconds + (bytes > 0 ? bytes / ReaderCpuBytesPerSecond : 0);
+    return seconds > (1 << 20) ? (1 << 20) : int(seconds);
+}
+// The wall clock after which a read of a small file is given up, far beyond what a loaded
+// machine needs; a larger file's limit of processor time lengthens it.
 constexpr int ReadBackStopMs = 120000;
 
 // The reader program: beside the running program, in ../libexec/mirelda/ from it once installed,
@@ -160,6 +171,9 @@ namespace testing {
 void setReaderProgram(const QString &program);
 // Another back-stop than ReadBackStopMs (a negative value: the usual one).
 void setBackStopMs(int ms);
+// Another limit of processor time than readerCpuSeconds gives (0: the usual one); forgets the
+// files remembered as damaged or unfinished.
+void setReaderCpuSeconds(int seconds);
 // How many requests were handed to a reader since the start.
 int requestsSent();
 // Forgets the files remembered as damaged or unfinished.

@@ -7,6 +7,7 @@
 #include "mirelda/notesdb/ReaderProtocol.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,22 +25,6 @@
 using namespace mirelda::notesdb;
 
 namespace {
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
 
 // What every read needs, done while the reader waits for its request: the text converters
 // loaded and heap pages the read will fill made ready, each of which costs a fresh process
@@ -65,6 +50,21 @@ void prepare()
         std::free(p);
 }
 
+// The soft limit sends SIGXCPU, the hard one SIGKILL a second later. The hard limit is set
+// only with the request's limit, as it can be lowered but not raised again.
+void limitCpu(int seconds, bool final)
+{
+    rlimit cpu{};
+    if (::getrlimit(RLIMIT_CPU, &cpu) != 0)
+        return;
+    const auto within = [&](rlim_t v) { return cpu.rlim_max == RLIM_INFINITY || v < cpu.rlim_max ? v : cpu.rlim_max; };
+    const rlim_t soft = within(rlim_t(seconds));
+    if (final)
+        cpu.rlim_max = within(rlim_t(seconds) + 1);
+    cpu.rlim_cur = soft;
+    ::setrlimit(RLIMIT_CPU, &cpu);
+}
+
 std::optional<ReadRequest> readRequest()
 {
     QByteArray in;
@@ -88,24 +88,26 @@ int main(int argc, char **argv)
     // A read ends by itself with the program that started it, and once it has used its
     // processor time (SIGXCPU, then SIGKILL a second later): a damaged file that sends the
     // read round in circles is known by the work it takes, whatever the load of the machine.
+    // Until the request says how large a file is read, the limit of a small one holds.
     const pid_t parent = ::getppid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent)
         return 5;
-    const rlimit cpu{ReaderCpuSeconds, ReaderCpuSeconds + 1};
-    ::setrlimit(RLIMIT_CPU, &cpu);
+    limitCpu(ReaderCpuSeconds, false);
     const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
 
     std::optional<ReadRequest> request;
     if (argc == 3)
-        request = ReadRequest{QFile::decodeName(argv[1]), QString::fromUtf8(argv[2])};
+        request = ReadRequest{QFile::decodeName(argv[1]), QString::fromUtf8(argv[2]),
+                              readerCpuSeconds(QFileInfo(QFile::decodeName(argv[1])).size())};
     else if (argc == 1) {
         prepare();
         request = readRequest();
     }
     if (!request)
         return 2;
+    limitCpu(request->cpuSeconds, true);
     // libmdb prints warnings on the standard output too; the frames keep a descriptor of their own.
     const int frames = ::dup(STDOUT_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);

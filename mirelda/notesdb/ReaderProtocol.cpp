@@ -3,14 +3,16 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <limits>
+#include <unistd.h>
 
 namespace mirelda::notesdb {
 
 namespace {
 
 const QByteArray Magic = QByteArrayLiteral("MIRELDA-NOTES-READER 1\n");
-const QByteArray RequestMagic = QByteArrayLiteral("MIRELDA-NOTES-REQUEST 1\n");
+const QByteArray RequestMagic = QByteArrayLiteral("MIRELDA-NOTES-REQUEST 2\n");
 constexpr int MaxColumns = 256;
 
 enum Kind : char { Head = 'T', Column = 'C', Row = 'R', Failure = 'X', DamagedFailure = 'D', End = 'E' };
@@ -163,6 +165,7 @@ QByteArray encodeRequest(const ReadRequest &request)
     w.out = RequestMagic;
     w.field(Field(request.path));
     w.field(Field(request.table));
+    w.number(request.cpuSeconds);
     w.close();
     return w.out;
 }
@@ -174,9 +177,26 @@ std::optional<ReadRequest> decodeRequest(const QByteArray &bytes)
     ReadRequest request;
     request.path = r.requiredText();
     request.table = r.requiredText();
+    request.cpuSeconds = int(r.number(1, 1 << 20));
     if (!r.close() || r.pos != bytes.size())
         return std::nullopt;
     return request;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
 }
 
 QString shownName(const QString &path)
@@ -206,6 +226,15 @@ ReadResult unfinishedRead(const QString &path, int seconds)
                           .arg(shownName(path))
                           .arg(seconds),
                       ReadFault::Unfinished};
+}
+
+ReadResult interruptedRead(const QString &path)
+{
+    return ReadResult{std::nullopt,
+                      QStringLiteral("データベース「%1」の読み取りが外から中断されました。"
+                                     "ファイルが壊れているとは限りません。もう一度試してください。")
+                          .arg(shownName(path)),
+                      ReadFault::Interrupted};
 }
 
 QByteArray encodeFrames(const ReadResult &result)

@@ -20,10 +20,14 @@ std::optional<ReadResult> decodeFrames(const QByteArray &bytes, QString *why = n
 struct ReadRequest {
     QString path;
     QString table;
+    int cpuSeconds = ReaderCpuSeconds; // the reader's limit of processor time for this read
 };
 QByteArray encodeRequest(const ReadRequest &request);
 // nullopt until `bytes` holds one whole, well-formed request.
 std::optional<ReadRequest> decodeRequest(const QByteArray &bytes);
+
+// Writes all of `bytes` to `fd`, as far as the other end takes them.
+bool writeAll(int fd, const QByteArray &bytes);
 
 QString shownName(const QString &path);
 ReadResult readFailure(const QString &text);
@@ -31,5 +35,7 @@ ReadResult readFailure(const QString &text);
 ReadResult damagedFile(const QString &path, const QString &detail);
 // A read stopped by the back-stop after `seconds`.
 ReadResult unfinishedRead(const QString &path, int seconds);
+// A reader ended by another program before it finished.
+ReadResult interruptedRead(const QString &path);
 
 } // namespace mirelda::notesdb

@@ -39,6 +39,7 @@ inline void addDamagedFixtureRows()
     QTest::newRow("Jet 3 file cut short") << "damaged/hang-jet3-truncated.mdb";
     QTest::newRow("memo page zeroed") << "damaged/silent-jet4-memo-zeroed.mdb";
     QTest::newRow("memo chain looped") << "damaged/silent-jet4-memo-looped.mdb";
+    QTest::newRow("memo row deleted") << "damaged/silent-jet4-memo-deleted.mdb";
 }
 
 // The fixtures the notes tests read, every one in the repository: a missing one fails the
@@ -49,7 +50,8 @@ inline QString missingFixtures()
         "sensyu-jet4.mdb", "sensyu-jet4-text.mdb", "sensyu-jet4-memo.mdb", "sensyu-jet4-large.mdb",
         "sensyu-jet4-six.mdb", "jet3-sample.mdb", "jet3-index-sample.mdb",
         "damaged/crash-jet3-tdef.mdb", "damaged/crash-jet4-catalog.mdb", "damaged/hang-jet3-truncated.mdb",
-        "damaged/silent-jet4-memo-zeroed.mdb", "damaged/silent-jet4-memo-looped.mdb"};
+        "damaged/silent-jet4-memo-zeroed.mdb", "damaged/silent-jet4-memo-looped.mdb",
+        "damaged/silent-jet4-memo-deleted.mdb"};
     QStringList missing;
     for (const QString &name : all)
         if (!QFileInfo(fixture(name)).isFile())

@@ -4,6 +4,7 @@
 // page.
 #include "NotesFixtures.h"
 
+#include "mirelda/notesdb/JetOverflow.h"
 #include "mirelda/notesdb/NotesDatabase.h"
 #include "mirelda/notesdb/ReaderProtocol.h"
 
@@ -153,6 +154,81 @@ QByteArray stoppingReader(const QString &pids)
     return "echo $$ >> '" + pids.toUtf8() + "'\nkill -STOP $$\nexec '" + readerProgram().toUtf8() + "'";
 }
 
+constexpr int ManyRows = 50000;
+
+// sensyu-jet4-large.mdb grown to `rows` rows: its 2,000 rows in scan order, then again and
+// again on data pages added at the end of the file and entered in the table's map.
+QByteArray manyRows(int rows)
+{
+    const QByteArray original = bytesOf(fixture("sensyu-jet4-large.mdb"));
+    const jet::FileFormat format = *jet::detectFormat(original);
+    jet::PageSet pages(format, original);
+    constexpr quint32 TableDefPage = 24;
+    const auto def = jet::readTableDef(format, TableDefPage, pages.fetch(), nullptr);
+    if (!def)
+        return {};
+    QList<QByteArray> stored;
+    for (quint32 p = 0; p < pages.pageCount(); ++p) {
+        const QByteArray page = pages.page(p);
+        const auto dp = jet::readDataPage(format, page, nullptr);
+        if (!dp || dp->tableDefPage != TableDefPage)
+            continue;
+        for (int slot = 0; slot < dp->offsets.size(); ++slot)
+            if (!(dp->offsets[slot] & (jet::DataPage::DeletedFlag | jet::DataPage::LookupFlag)))
+                stored << jet::rowBytes(format, page, slot);
+    }
+    QByteArray page = jet::emptyDataPage(format, TableDefPage);
+    auto addPage = [&] {
+        const quint32 number = pages.append(page);
+        jet::setUsageMapBit(pages, def->ownedPagesMap, number, true);
+        page = jet::emptyDataPage(format, TableDefPage);
+    };
+    int slot = 0;
+    for (int i = stored.size(); i < rows; ++i) {
+        const QByteArray &row = stored[i % stored.size()];
+        auto grown = jet::appendRow(format, page, row, 0, &slot);
+        if (!grown) {
+            addPage();
+            grown = jet::appendRow(format, page, row, 0, &slot);
+        }
+        page = *grown;
+    }
+    addPage();
+    QByteArray out = original;
+    out.resize(pages.size());
+    for (auto it = pages.changed().cbegin(); it != pages.changed().cend(); ++it)
+        out.replace(qsizetype(it.key()) * format.pageSize, format.pageSize, it.value());
+    // The stored row count, as the engine keeps it.
+    qToLittleEndian<quint32>(quint32(rows), out.data() + TableDefPage * format.pageSize + 16);
+    return out;
+}
+
+// A reader of this process that has `path` open, or 0.
+pid_t readerWithOpen(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QString self = QString::number(::getpid());
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs)) {
+        const pid_t pid = pid_t(entry.toInt());
+        if (pid <= 0)
+            continue;
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() < 2 || rest[0] == "Z" || rest[1] != self.toUtf8())
+            continue;
+        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
+        for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target)
+                return pid;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestNotesDamaged : public QObject {
@@ -170,6 +246,7 @@ private slots:
     {
         testing::setReaderProgram(QString());
         testing::setBackStopMs(-1);
+        testing::setReaderCpuSeconds(0);
     }
 
     void damagedFixtures_data()
@@ -242,7 +319,8 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         QTest::newRow("segmentation fault") << QByteArray("kill -SEGV $$");
         QTest::newRow("abort") << QByteArray("kill -ABRT $$");
-        QTest::newRow("processor time used up") << QByteArray("kill -XCPU $$");
+        // As the reader's own limit ends it: the shell spins until the limit of one second is used.
+        QTest::newRow("processor time used up") << QByteArray("ulimit -t 1\nwhile :; do :; done");
         QTest::newRow("exit status") << QByteArray("exit 3");
         QTest::newRow("nonsense") << QByteArray("printf 'Touban,Namae\\n4100,x\\n'");
         QTest::newRow("stream cut short") << QByteArray("printf 'MIRELDA-NOTES-READER 1\\nT1:4'");
@@ -256,9 +334,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
         testing::setReaderProgram(fakeReader(dir, "reader", script));
+        testing::setReaderCpuSeconds(1);
         NotesDatabase db(path);
         QVERIFY(!db.refresh());
         QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」が壊れている"), qPrintable(db.error()));
+        QVERIFY2(!db.error().contains("輪になって"), qPrintable(db.error()));
         QCOMPARE(db.fault(), ReadFault::Damaged);
         QVERIFY(caughtByTheNet(db.error()));
         QVERIFY2(latinWordIn(db.error(), "TOKUCYO9707.MDB").isEmpty(), qPrintable(db.error()));
@@ -267,6 +347,108 @@ private slots:
         testing::setReaderProgram(QString());
         QVERIFY2(db.refresh(), qPrintable(db.error()));
         QCOMPARE(db.rowCount(), 6);
+    }
+
+    void readerEndedFromOutside_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("SIGKILL, as the out-of-memory killer sends it") << QByteArray("kill -KILL $$");
+        QTest::newRow("SIGTERM") << QByteArray("kill -TERM $$");
+        QTest::newRow("SIGINT") << QByteArray("kill -INT $$");
+        QTest::newRow("SIGHUP") << QByteArray("kill -HUP $$");
+        QTest::newRow("SIGXCPU sent, the limit far from used") << QByteArray("kill -XCPU $$");
+    }
+
+    // A reader another program ended says so, not that the file is damaged, and is not
+    // remembered: the next lookup starts a reader again.
+    void readerEndedFromOutside()
+    {
+        QFETCH(QByteArray, script);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "sensyu-jet4-six.mdb", "TOKUCYO9707.MDB");
+        testing::setReaderProgram(fakeReader(dir, "reader", script));
+        NotesDatabase db(path);
+        for (int round = 0; round < 2; ++round) {
+            const int sent = testing::requestsSent();
+            QVERIFY(!db.refresh());
+            QCOMPARE(testing::requestsSent(), sent + 1);
+            QCOMPARE(db.fault(), ReadFault::Interrupted);
+            QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」の読み取りが外から中断されました"), qPrintable(db.error()));
+            QVERIFY2(db.error().contains("壊れているとは限りません"), qPrintable(db.error()));
+            QVERIFY2(db.error().contains("もう一度試して"), qPrintable(db.error()));
+            QVERIFY2(!db.error().contains("が壊れているため"), qPrintable(db.error()));
+        }
+    }
+
+    // The real reader killed while it reads a file: interrupted, and the next lookup gives the
+    // table. The file is large enough that the reader is caught with it open.
+    void realReaderKilledMidRead_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void realReaderKilledMidRead()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TOKUCYO9707.MDB");
+        QVERIFY(writeFile(path, manyRows(ManyRows)));
+        NotesDatabase db(path);
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            std::atomic<bool> done{false};
+            std::atomic<bool> killed{false};
+            std::thread killer([&] {
+                while (!done && !killed)
+                    if (const pid_t pid = readerWithOpen(path); pid > 0 && ::kill(pid, SIGSTOP) == 0) {
+                        // Held still, it is sure to be mid-read when the signal comes.
+                        if (readerWithOpen(path) == pid) {
+                            ::kill(pid, signal);
+                            killed = true;
+                        }
+                        ::kill(pid, SIGCONT);
+                    }
+            });
+            const bool read = db.refresh();
+            done = true;
+            killer.join();
+            if (!killed) {
+                QVERIFY2(read, qPrintable(db.error()));
+                continue;
+            }
+            caught = true;
+            QVERIFY(!read);
+            QCOMPARE(db.fault(), ReadFault::Interrupted);
+            QVERIFY2(db.error().contains("読み取りが外から中断されました"), qPrintable(db.error()));
+        }
+        QVERIFY(caught);
+        QVERIFY2(db.refresh(), qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), ManyRows);
+    }
+
+    // A sound file far larger than the fixtures is read whole, also in a sanitizer build, well
+    // within the limit of processor time its size gives.
+    void largeFileIsRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("TOKUCYO9707.MDB");
+        const QByteArray bytes = manyRows(ManyRows);
+        QVERIFY(writeFile(path, bytes));
+        NotesDatabase db(path);
+        QVERIFY2(db.refresh(), qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), ManyRows);
+        const ReadResult small = readTable(fixture("sensyu-jet4-large.mdb"), "Sensyu");
+        QVERIFY(small.table);
+        // Every row is one of the fixture's, in the order they were copied.
+        for (int i = 0; i < ManyRows; i += 997) {
+            const TableRow row = db.table()->rows[i];
+            QCOMPARE(row.fields, small.table->rows[i % small.table->rows.size()].fields);
+        }
+        QVERIFY(db.seek(3500));
+        QCOMPARE(db.field("Tokucyo"), Field(LongNote));
+        qInfo("%d rows, %lld bytes, limit %d s", ManyRows, qint64(bytes.size()), readerCpuSeconds(bytes.size()));
     }
 
     // A reader that never ends is stopped by the clock, and the user is told that the read did
@@ -408,6 +590,8 @@ private slots:
         QTest::newRow("row not on its page") << 3 << "中身（ページ 29 の行 4）がなくなっています";
         QTest::newRow("shorter than its length") << 4 << "600 バイトのはずのところ、500 バイトで途切れています";
         QTest::newRow("place not recorded") << 5 << "置き場所が記録されていません";
+        QTest::newRow("row marked deleted") << 6 << "中身（ページ 29 の行 0）は削除済みの行です";
+        QTest::newRow("row an overflow pointer") << 7 << "中身（ページ 29 の行 0）は値を収めた行ではありません";
     }
 
     // The memo of racer 4156 (page 27, slot 9) lies on long-value page 29, row 0; every way of
@@ -432,6 +616,8 @@ private slots:
         case 3: put32(Memo + 4, (29u << 8) | 4); break;
         case 4: put32(Memo, 0x40000258); break;
         case 5: put32(Memo + 4, 0); break;
+        case 6: file[29 * 4096 + 15] = char(quint8(file[29 * 4096 + 15]) | 0x80); break;
+        case 7: file[29 * 4096 + 15] = char(quint8(file[29 * 4096 + 15]) | 0x40); break;
         }
         QTemporaryDir dir;
         const QString path = dir.filePath("TOKUCYO9707.MDB");

@@ -418,24 +418,44 @@ private slots:
         QCOMPARE(result.table->rows[r].fields[note], Field(QString("初")));
     }
 
-    // A check that fails after an overflow write puts back every page, the added one too.
+    void failedCheckAfterMoveRestores_data()
+    {
+        QTest::addColumn<bool>("inAddedPage");
+        QTest::newRow("a page the write did not touch") << false;
+        QTest::newRow("the added page") << true;
+    }
+
+    // A check that fails after an overflow write takes back every page it changed and cuts off
+    // the one it added; a byte changed since in the added page leaves the file as it is.
     void failedCheckAfterMoveRestores()
     {
+        QFETCH(bool, inAddedPage);
         QString path;
         open("jet3-index-sample.mdb", "Table3", &path);
         fillPage(path, 26, 3);
         const TableData full = readTable(path, "Table3").table.value_or(TableData());
         const QByteArray original = bytesOf(path);
-        testing::setAfterWriteHook([](const QString &p) {
+        QByteArray damaged;
+        testing::setAfterWriteHook([&](const QString &p) {
             QFile f(p);
             QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(f.size() - 10);
+            f.seek(inAddedPage ? f.size() - 10 : 3 * 2048 + 100);
             f.write("zz");
+            f.close();
+            damaged = bytesOf(p);
         });
         const UpdateResult r = updateTextField(full, full.rows[1], 1, QString("bar11 and then some"));
-        QCOMPARE(r.status, UpdateStatus::Restored);
+        testing::setAfterWriteHook({});
         QVERIFY(!r.message.isEmpty());
-        QCOMPARE(bytesOf(path), original);
+        if (inAddedPage) {
+            QCOMPARE(r.status, UpdateStatus::RestoreFailed);
+            QCOMPARE(bytesOf(path), damaged);
+        } else {
+            QCOMPARE(r.status, UpdateStatus::Restored);
+            QByteArray expected = original;
+            expected.replace(3 * 2048 + 100, 2, "zz");
+            QCOMPARE(bytesOf(path), expected);
+        }
     }
 
     // When the database's own map of pages in use cannot take a page added to the file, nothing

@@ -5,6 +5,13 @@
 #include "mirelda/notesdb/JetFormat.h"
 #include "mirelda/notesdb/NotesDatabase.h"
 
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace mirelda::notesdb;
 using namespace notesfixtures;
 
@@ -26,6 +33,36 @@ int rowAt(const TableData &t, quint32 page, int slot)
         if (t.rows[i].location == RowLocation{page, quint16(slot)})
             return int(i);
     return -1;
+}
+
+// A second writer: this test program again, started with the file, the first row and the
+// number of rows to edit, every second row from there.
+const char *const WriterVariable = "NOTES_TEST_WRITER";
+
+// The writer's work: each row's note changed once, every edit reported written printed as
+// "Touban<TAB>note".
+int runWriter(const QByteArray &spec)
+{
+    const QList<QByteArray> parts = spec.split('\n');
+    if (parts.size() != 3)
+        return 2;
+    NotesDatabase db(QString::fromUtf8(parts[0]));
+    if (!db.refresh())
+        return 3;
+    const int first = parts[1].toInt();
+    const int count = parts[2].toInt();
+    const int note = db.columnIndex("Tokucyo");
+    QTextStream out(stdout);
+    for (int k = 0; k < count; ++k) {
+        const int row = first + 2 * k;
+        const QString value = QStringLiteral("書き手%1の%2回目").arg(first).arg(k);
+        const UpdateResult r = db.update(row, note, value);
+        if (r.ok())
+            out << *db.value(row, db.columnIndex("Touban")) << '\t' << value << Qt::endl;
+        else
+            out << "refused\t" << r.message << Qt::endl;
+    }
+    return 0;
 }
 
 } // namespace
@@ -55,6 +92,7 @@ private slots:
     void cleanup()
     {
         testing::setAfterWriteHook({});
+        testing::setLockWaitMs(-1);
     }
 
     void updateOneField_data()
@@ -270,35 +308,50 @@ private slots:
     void failedCheckRestores_data()
     {
         QTest::addColumn<QString>("fault");
-        QTest::newRow("another row on the page changed") << "otherRow";
-        QTest::newRow("another page changed") << "otherPage";
-        QTest::newRow("file cut short") << "cut";
-        QTest::newRow("written row damaged") << "ownRow";
+        QTest::addColumn<bool>("undone");
+        // A byte this write did not change: the write is taken back around it.
+        QTest::newRow("another page changed") << "otherPage" << true;
+        QTest::newRow("file cut short") << "cut" << true;
+        // A byte this write changed, since changed again: nothing is put back over it.
+        QTest::newRow("another row on the page changed") << "otherRow" << false;
+        QTest::newRow("written row damaged") << "ownRow" << false;
     }
 
-    // A fault slipped in after the write: the check finds it and the file is as before.
+    // A fault slipped in after the write: the check finds it. The bytes this write changed go
+    // back to what they were, and only they; where one of them was changed again since, nothing
+    // is put back, and the user is told what to check.
     void failedCheckRestores()
     {
         QFETCH(QString, fault);
+        QFETCH(bool, undone);
         QString path;
         const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
         const QByteArray original = bytesOf(path);
-        testing::setAfterWriteHook([fault](const QString &p) {
-            QFile f(p);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            if (fault == "cut") {
-                f.resize(f.size() - 4096);
-                return;
-            }
+        auto damage = [fault](QByteArray bytes) {
+            if (fault == "cut")
+                return bytes.left(bytes.size() - 4096);
             const qint64 at = fault == "otherPage" ? 26 * 4096 + 100 : fault == "ownRow" ? 4096 * 28 - 30 : 0xF8A + 27 * 4096;
-            f.seek(at);
-            const char c = f.peek(1).at(0);
-            f.write(QByteArray(1, char(c ^ 0x5A)));
+            bytes[at] = char(bytes[at] ^ 0x5A);
+            return bytes;
+        };
+        QByteArray damaged;
+        testing::setAfterWriteHook([&](const QString &p) {
+            damaged = damage(bytesOf(p));
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(damaged), damaged.size());
         });
         const UpdateResult r = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
-        QCOMPARE(r.status, UpdateStatus::Restored);
+        testing::setAfterWriteHook({});
+        QCOMPARE(r.status, undone ? UpdateStatus::Restored : UpdateStatus::RestoreFailed);
         QVERIFY(!r.message.isEmpty());
-        QCOMPARE(bytesOf(path), original);
+        if (undone) {
+            QCOMPARE(bytesOf(path), damage(original));
+        } else {
+            QCOMPARE(bytesOf(path), damaged);
+            QVERIFY2(r.message.contains("元に戻していません"), qPrintable(r.message));
+            QVERIFY2(r.message.contains("「sensyu-jet4.mdb」の列「Namae」の値を確かめて"), qPrintable(r.message));
+        }
         QCOMPARE(bytesOf(backupPath(path)), original);
     }
 
@@ -321,7 +374,11 @@ private slots:
             f.write("x");
         });
         QCOMPARE(db.update(1, 2, QString("Ｓ")).status, UpdateStatus::Restored);
-        QCOMPARE(bytesOf(path), afterFirst);
+        testing::setAfterWriteHook({});
+        // The byte written by another after the second write stays; the first write too.
+        QByteArray expected = afterFirst;
+        expected[26 * 4096 + 100] = 'x';
+        QCOMPARE(bytesOf(path), expected);
         QCOMPARE(bytesOf(backupPath(path)), original);
         QCOMPARE(db.value(0, 1), Field(QString("柳瀬　光")));
         QCOMPARE(db.value(1, 2), Field(QString("ＺＭ Ｓ 初")));
@@ -355,6 +412,102 @@ private slots:
         QVERIFY(!QFile::exists(backupPath(path)));
     }
 
+    // Two writer processes edit different rows of one file at once: each edit that one of them
+    // was told is written is in the file at the end, as mdb-export reads it.
+    void twoWritersKeepEachOthersEdits()
+    {
+        const QString path = copyOf(dir_, "sensyu-jet4-large.mdb", "TOKUCYO9707.MDB");
+        QFile::remove(backupPath(path));
+        constexpr int Edits = 10;
+        QList<QProcess *> writers;
+        for (int first = 0; first < 2; ++first) {
+            auto *w = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(WriterVariable, QStringLiteral("%1\n%2\n%3").arg(path).arg(first).arg(Edits));
+            w->setProcessEnvironment(env);
+            w->start(QCoreApplication::applicationFilePath(), {});
+            writers << w;
+        }
+        QMap<QString, QString> written;
+        QStringList refused;
+        for (QProcess *w : writers) {
+            QVERIFY(w->waitForFinished(-1));
+            QCOMPARE(w->exitCode(), 0);
+            const QStringList lines = QString::fromUtf8(w->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), Edits);
+            for (const QString &line : lines) {
+                const QStringList f = line.split(u'\t');
+                QCOMPARE(f.size(), 2);
+                if (f[0] == "refused")
+                    refused << f[1];
+                else
+                    written.insert(f[0], f[1]);
+            }
+            delete w;
+        }
+        const QList<QStringList> exported = mdbExport(path, "Sensyu");
+        QCOMPARE(exported.size(), 2001);
+        QStringList lost;
+        for (const QStringList &row : exported)
+            if (written.contains(row.value(0)) && row.value(2) != written.value(row.value(0)))
+                lost << row.value(0);
+        QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 edits told as written are gone: %3")
+                                                .arg(lost.size()).arg(written.size()).arg(lost.join(u' '))));
+        // Neither waited in vain: each edit was written.
+        QVERIFY2(refused.isEmpty(), qPrintable(refused.join(u'\n')));
+        QCOMPARE(written.size(), 2 * Edits);
+    }
+
+    // While another program holds part of the file locked, an edit waits for it, then refuses,
+    // the file as it was.
+    void lockedFileIsNotWritten()
+    {
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        const QByteArray original = bytesOf(path);
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const pid_t holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            // A lock as another program takes it: one byte, held by the process.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct flock one {};
+            one.l_type = F_WRLCK;
+            one.l_whence = SEEK_SET;
+            one.l_start = 4096 * 27;
+            one.l_len = 1;
+            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &one) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(ok, '1');
+        constexpr int Wait = 1500;
+        testing::setLockWaitMs(Wait);
+        QElapsedTimer clock;
+        clock.start();
+        const UpdateResult r = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
+        const qint64 waited = clock.elapsed();
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        QCOMPARE(r.status, UpdateStatus::InUse);
+        QVERIFY2(waited >= Wait, qPrintable(QString::number(waited)));
+        QVERIFY2(r.message.contains("「sensyu-jet4.mdb」はほかのプログラムが使用中"), qPrintable(r.message));
+        QVERIFY2(r.message.contains("何も書き込んでいません"), qPrintable(r.message));
+        QCOMPARE(bytesOf(path), original);
+        QVERIFY(!QFile::exists(backupPath(path)));
+        // Once the other program lets go, the same edit is written.
+        const UpdateResult later = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
+        testing::setLockWaitMs(-1);
+        QVERIFY2(later.ok(), qPrintable(later.message));
+    }
+
     void readOnlyColumns()
     {
         NotesDatabase db(fixture("sensyu-jet4-memo.mdb"));
@@ -368,5 +521,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotesUpdate)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(WriterVariable))
+        return runWriter(qgetenv(WriterVariable));
+    TestNotesUpdate test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestNotesUpdate.moc"
