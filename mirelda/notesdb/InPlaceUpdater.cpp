@@ -192,7 +192,11 @@ public:
         }
         if (errno != EAGAIN && errno != EACCES)
             return;
-        state_ = waitMs > 0 && waitForLock(whole, waitMs) ? Held : InUse;
+        // The wait may be long: the windows go on painting meanwhile.
+        bool held = false;
+        if (waitMs > 0)
+            waitHoldingInput([&] { held = waitForLock(whole, waitMs); });
+        state_ = held ? Held : InUse;
     }
     ~FileLock()
     {

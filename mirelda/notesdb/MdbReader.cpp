@@ -559,6 +559,25 @@ QString readerProgram()
     return platform::helperProgram(ReaderName, QStringLiteral(MIRELDA_NOTES_READER_BUILD_PATH));
 }
 
+void waitHoldingInput(const std::function<void()> &work)
+{
+    if (!inMainThread()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    // Queued: a quit sent before the loop runs is taken when it does.
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        HeldInput hold;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    worker.join();
+}
+
 ReadResult readTable(const QString &path, const QString &tableName, ReadWait wait)
 {
     const QString key = keyOf(path, tableName);

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 #include <compare>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -160,6 +161,11 @@ constexpr int readerCpuSeconds(qint64 bytes)
 // The wall clock after which a read of a small file is given up, far beyond what a loaded
 // machine needs; a larger file's limit of processor time lengthens it.
 constexpr int ReadBackStopMs = 120000;
+
+// Runs `work`, which may block for a while, and waits for it. In the program's main thread it
+// runs on a thread of its own while the windows go on painting, and what the user types or
+// clicks meanwhile is delivered once it is over, as during a read; elsewhere it simply runs.
+void waitHoldingInput(const std::function<void()> &work);
 
 // The reader program: beside the running program, in ../libexec/mirelda/ from it once installed,
 // else the one of this build; empty when there is none.

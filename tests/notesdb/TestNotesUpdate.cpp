@@ -6,6 +6,7 @@
 #include "mirelda/notesdb/NotesDatabase.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -490,14 +491,21 @@ private slots:
         QCOMPARE(ok, '1');
         constexpr int Wait = 1500;
         testing::setLockWaitMs(Wait);
+        // The program's events go on while it waits: the windows paint.
+        int ticks = 0;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(100);
         QElapsedTimer clock;
         clock.start();
         const UpdateResult r = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
         const qint64 waited = clock.elapsed();
+        tick.stop();
         ::kill(holder, SIGKILL);
         ::waitpid(holder, nullptr, 0);
         QCOMPARE(r.status, UpdateStatus::InUse);
         QVERIFY2(waited >= Wait, qPrintable(QString::number(waited)));
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
         QVERIFY2(r.message.contains("「sensyu-jet4.mdb」はほかのプログラムが使用中"), qPrintable(r.message));
         QVERIFY2(r.message.contains("何も書き込んでいません"), qPrintable(r.message));
         QCOMPARE(bytesOf(path), original);
