@@ -22,6 +22,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -93,14 +94,6 @@ private:
 
 QString Reader::start(const QString &program)
 {
-    // A reader that is gone must not end the caller when its request is written to it.
-    static const bool pipeIgnored = [] {
-        struct sigaction old {};
-        if (::sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
-            ::signal(SIGPIPE, SIG_IGN);
-        return true;
-    }();
-    Q_UNUSED(pipeIgnored);
     int inPipe[2] = {-1, -1};
     int outPipe[2] = {-1, -1};
     if (::pipe2(inPipe, O_CLOEXEC) != 0)
@@ -144,9 +137,29 @@ QString Reader::start(const QString &program)
     return {};
 }
 
+// A reader that is gone must not end the caller when its request is written to it: the
+// signal that the write raises then is held back in this thread and taken away, whatever
+// the program does with it elsewhere.
 bool Reader::write(const QByteArray &bytes)
 {
-    return in_ >= 0 && writeAll(in_, bytes);
+    if (in_ < 0)
+        return false;
+    sigset_t brokenPipe;
+    sigset_t old;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &brokenPipe, &old);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool wasPending = sigismember(&pending, SIGPIPE);
+    const bool written = writeAll(in_, bytes);
+    if (!written && errno == EPIPE && !wasPending) {
+        const timespec now{0, 0};
+        while (::sigtimedwait(&brokenPipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return written;
 }
 
 void Reader::readInto(QByteArray &stream)

@@ -357,6 +357,9 @@ private slots:
         QTest::newRow("SIGINT") << QByteArray("kill -INT $$");
         QTest::newRow("SIGHUP") << QByteArray("kill -HUP $$");
         QTest::newRow("SIGXCPU sent, the limit far from used") << QByteArray("kill -XCPU $$");
+        // Started ahead as the spare, it is gone for reading when the request comes: the
+        // request's write finds no reader, which must not end the caller.
+        QTest::newRow("input closed before the request") << QByteArray("exec 0<&-; sleep 1; kill -KILL $$");
     }
 
     // A reader another program ended says so, not that the file is damaged, and is not
@@ -377,6 +380,8 @@ private slots:
             QVERIFY2(db.error().contains("壊れているとは限りません"), qPrintable(db.error()));
             QVERIFY2(db.error().contains("もう一度試して"), qPrintable(db.error()));
             QVERIFY2(!db.error().contains("が壊れているため"), qPrintable(db.error()));
+            // The next reader is started ahead meanwhile, as between two lookups.
+            QTest::qWait(300);
         }
     }
 
