@@ -42,9 +42,9 @@ const char *const WriterVariable = "NOTES_TEST_WRITER";
 
 // The writer's work: each row's note changed once, every edit reported written printed as
 // "Touban<TAB>note".
-int runWriter(const QByteArray &spec)
+int runWriter(const QByteArray &job)
 {
-    const QList<QByteArray> parts = spec.split('\n');
+    const QList<QByteArray> parts = job.split('\n');
     if (parts.size() != 3)
         return 2;
     NotesDatabase db(QString::fromUtf8(parts[0]));
