@@ -364,13 +364,13 @@ enum class Replaced { Done, InPlace };
 // the old one's owner, group, mode, extended attributes and inode flags. InPlace, with
 // nothing changed and nothing left beside the file, where the new file cannot be made or
 // cannot take all of those, or cannot be written or renamed over the file, whatever the
-// reason (a file mounted over its name, a name too long, no room, no node left): an
-// overwrite in place then finds out whether the file itself can take the records.
-Replaced replaceWhole(const QString& path, const QByteArray& real, int old, const struct stat& was,
-                      const QByteArray& data)
+// reason (a file mounted over its name, a name too long, no room, no node left, a size
+// limit below the whole file): an overwrite in place then finds out whether the file itself
+// can take the records, where only the bytes that change must fit.
+Replaced replaceWhole(const QByteArray& real, int old, const struct stat& was, const QByteArray& data)
 {
     if (pastSizeLimit(data.size()))
-        fail(path, EFBIG);
+        return Replaced::InPlace;
     const auto [dir, prefix] = temporaryPlace(real);
     if (keepsWhatIsMade(dir))
         return Replaced::InPlace;
@@ -510,7 +510,7 @@ void save(const QString& path, int first, const std::vector<QByteArray>& records
         return; // nothing to write, even on a full disk
     const bool replaceable = !real.isEmpty() && st.st_nlink == 1 && st.st_size <= end
                              && (::geteuid() == 0 || st.st_uid == ::geteuid());
-    if (replaceable && replaceWhole(path, real, fd.get(), st, now) == Replaced::Done)
+    if (replaceable && replaceWhole(real, fd.get(), st, now) == Replaced::Done)
         return;
     overwriteInPlace(path, fd.get(), old, now);
     if (::close(fd.release()) != 0)

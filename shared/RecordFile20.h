@@ -17,11 +17,12 @@
 // names, replaced in its own folder), owner, group, mode, extended attributes (ACLs among
 // them) and inode flags the new file can take, a folder whose flags let a file made in it
 // be removed, and nothing past the records written; and only where the temporary file can
-// be made, written and renamed over the file. Anything else is overwritten in place, with
-// no temporary file left: the changed bytes in one write after the file was made long
-// enough, then flushed to the disk, with the signals that end a program politely held off
-// meanwhile. Either way the bytes past the records are kept as they were, and a size limit
-// or a full disk stops a save before a byte is written.
+// be made, written and renamed over the file, within the size this process may write.
+// Anything else is overwritten in place, with no temporary file left: the changed bytes in
+// one write after the file was made long enough, then flushed to the disk, with the signals
+// that end a program politely held off meanwhile. Either way the bytes past the records are
+// kept as they were, and a size limit below the changed bytes, or a full disk, stops a save
+// before a byte is written.
 // A failing file operation shows one message naming the file and the reason and ends the
 // program.
 #pragma once

@@ -1030,10 +1030,15 @@ void TestBadFiles::failingFolder()
         // coefficient gives its walk something to store.
         if (prog == QLatin1String("Mirelda"))
             dir.write(names, keisuuToStore());
-        // The file system takes no file larger than this, so the rewrite fails part way.
-        before = [] {
+        // No file may grow past a size inside the bytes the save changes (Mirelda's first
+        // coefficient, race 2, row 3, race 2's order), so a write of them would stop part way.
+        const rlim_t middle = prog == QLatin1String("Mirelda") ? 2
+                              : prog == QLatin1String("race")  ? 180
+                              : prog == QLatin1String("data")  ? 340
+                                                               : 23;
+        before = [middle] {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{100, RLIM_INFINITY};
+            const rlimit limit{middle, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         };
     } else if (failure == QLatin1String("in place fails")) {
@@ -1334,14 +1339,19 @@ void TestBadFiles::sizeLimit_data()
     // Its start-up writes back what it read: nothing to write, nothing in the way.
     QTest::newRow("Mirelda KEISUU.Text as it is") << "Mirelda" << false << 300 << false;
     QTest::newRow("race Taijiyuu.Text new") << "race" << true << 1024 << true;
-    QTest::newRow("race Taijiyuu.Text existing") << "race" << false << 1024 << true;
+    // The limit inside race 2's records, the bytes the save changes.
+    QTest::newRow("race Taijiyuu.Text existing") << "race" << false << 180 << true;
     QTest::newRow("Sorvane SN.Text new") << "Sorvane" << true << 200 << true;
-    QTest::newRow("Sorvane SN.Text existing") << "Sorvane" << false << 200 << true;
+    QTest::newRow("Sorvane SN.Text existing") << "Sorvane" << false << 23 << true;
     QTest::newRow("data Nouriyoku.Text new") << "data" << true << 300 << true;
+    // Below the file's size, above every byte the whole-table save changes: written in place.
+    QTest::newRow("race Taijiyuu.Text existing, changes under the limit") << "race" << false << 1024 << false;
+    QTest::newRow("Sorvane SN.Text existing, changes under the limit") << "Sorvane" << false << 200 << false;
 }
 
 // A size limit on the files the program may write, below what its save needs: the one
-// message, the file as it was, no temporary file left, rather than a program killed.
+// message, the file as it was, no temporary file left, rather than a program killed. A limit
+// below the file that the bytes the save changes stay under keeps none of it from being saved.
 void TestBadFiles::sizeLimit()
 {
     QFETCH(QString, prog);
