@@ -53,6 +53,12 @@ set(folders "")
 if(EXISTS "${root}/${folderList}")
   file(STRINGS "${root}/${folderList}" folders)
 endif()
+# A staged install (DESTDIR) cannot know which folders the tree it is copied into has already
+# (bin/, an icon theme's folders): every one looks new in the stage. It lists only the suite's
+# own folder, so that its uninstall never takes away a folder someone else put there.
+if(NOT "$ENV{DESTDIR}" STREQUAL "")
+  set(SUITE_NEW_FOLDERS "${own}")
+endif()
 foreach(folder IN LISTS SUITE_NEW_FOLDERS)
   if(IS_DIRECTORY "${root}/${folder}")
     list(APPEND folders "${folder}")
