@@ -8,7 +8,8 @@
 # the user's own files in bin/ and share/applications/ already, and every character that Exec
 # must quote or escape, and ";", which CMake takes for the end of a list item. A staged
 # install (DESTDIR, as a package build makes) lists the same files as a plain one, and once
-# its tree is in place its uninstall leaves the prefix empty.
+# its tree is in place its uninstall removes them all, and of the folders only its own. An
+# installed Mirelda prints through the install's print program, never through the build's.
 set -euo pipefail
 build=$(cd "${1:-$(dirname "$0")/../build}" && pwd)
 command -v desktop-file-validate >/dev/null || {
@@ -162,6 +163,19 @@ check_prefix() {
     grep -q '^idle ' <<<"$out" || fail "$exe never showed its first window: $out"
   done
 
+  # Its print program is the install's own; with that one gone, Mirelda tells it is missing
+  # rather than print through the copy in the build it was installed from, which is there.
+  [ -x "$build/mirelda/mirelda-print" ] || fail "the build has no print program at $build/mirelda/mirelda-print"
+  helper() {
+    (cd "$tmp/cwd" && MIRELDA_DATA_DIR=$tmp/data MIRELDA_PROBE_IDLE=helpers QT_QPA_PLATFORM=offscreen \
+      timeout 60 "$prefix/bin/mirelda" 2>&1 | sed -n 's/^helper mirelda-print //p')
+  }
+  out=$(helper)
+  [ "$out" = "$(realpath "$printer")" ] || fail "Mirelda in $prefix would print through [$out], not $printer"
+  rm "$printer"
+  out=$(helper)
+  [ "$out" = missing ] || fail "with $printer removed, Mirelda in $prefix would print through [$out]"
+
   # A second install into the same prefix, then the uninstall: the prefix is as it was, but
   # for a file put into the install's bin/ in between, which stays with its folder.
   cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -198,8 +212,23 @@ cmake --install "$build" --prefix "$tmp/plain" >/dev/null
 [ "$(cat "$stage/$own/install-manifest.txt")" = "$(cat "$tmp/plain/$own/install-manifest.txt")" ] ||
   fail "the staged install's list is not the plain install's"
 ! grep -rlF "$tmp/stage" "$stage/share/applications" "$stage/$own" >/dev/null || fail "a staged file names the stage folder"
-mkdir "$staged"
+# The tree it is copied into has empty folders of its own, as an icon theme's package ships
+# them: the uninstall removes every file it put there and its own folder, and keeps those.
+# From the stage it cannot know which of the others were there before: it keeps them all.
+[ "$(cat "$stage/$own/install-folders.txt")" = "$own" ] ||
+  fail "the staged install lists as made [$(tr '\n' ' ' <"$stage/$own/install-folders.txt")], not $own alone"
+ownFolders=(libexec)
+for apps in "$stage"/share/icons/hicolor/*/apps; do
+  ownFolders+=("${apps#"$stage/"}")
+done
+for folder in "${ownFolders[@]}"; do
+  mkdir -p "$staged/$folder"
+done
 cp -a "$stage/." "$staged/"
 out=$(sh "$staged/$own/uninstall") || fail "the staged tree's uninstall failed: $out"
-[ -d "$staged" ] && [ -z "$(tree "$staged")" ] || fail "after the staged tree's uninstall $staged holds: $(tree "$staged" | tr '\n' ' ')"
-echo "install check: ${#commands[@]} commands installed, started and uninstalled in two prefixes, the prefixes left as they were; $(wc -l <"$stage/$own/install-manifest.txt") files listed by a staged install as by a plain one, and removed; desktop entries valid, their Exec lines read by the desktop entry rules"
+[ -z "$(files "$staged")" ] || fail "after the staged tree's uninstall $staged holds: $(files "$staged" | tr '\n' ' ')"
+[ ! -e "$staged/$own" ] || fail "the staged tree's uninstall left $staged/$own"
+for folder in "${ownFolders[@]}"; do
+  [ -d "$staged/$folder" ] || fail "the staged tree's uninstall removed $staged/$folder, which was there before it"
+done
+echo "install check: ${#commands[@]} commands installed, started and uninstalled in two prefixes, the prefixes left as they were; the install's own print program used, none once it is removed; $(wc -l <"$stage/$own/install-manifest.txt") files listed by a staged install as by a plain one, and removed, the folders of the tree it went into kept; desktop entries valid, their Exec lines read by the desktop entry rules"

@@ -1,4 +1,7 @@
 #include "Probe.h"
+#include "Printing.h"
+
+#include <printjob/PrintProtocol.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -36,6 +39,11 @@ void reportIdleAndQuitIfProbed()
         check->stop();
         QTimer::singleShot(0, [] {
             std::printf("idle %ld\n", peakMemoryKb());
+            if (qgetenv("MIRELDA_PROBE_IDLE") == "helpers") {
+                const QString print = printProgram();
+                std::printf("helper %s %s\n", printjob::ProgramName,
+                            print.isEmpty() ? "missing" : qPrintable(print));
+            }
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });
