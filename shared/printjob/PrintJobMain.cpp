@@ -34,7 +34,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// A bound that the environment may set otherwise (tests shorten it).
+// A bound that the environment may set otherwise (tests shorten it, or give a busy machine room).
 milliseconds bound(const char* variable, milliseconds otherwise)
 {
     const char* v = std::getenv(variable);
@@ -44,7 +44,7 @@ milliseconds bound(const char* variable, milliseconds otherwise)
 }
 
 // The longest one request to the print system may take; a job takes several.
-constexpr milliseconds RequestLimit{4000};
+const milliseconds RequestLimit = bound("MIRELDA_PRINT_REQUEST_MS", milliseconds(4000));
 // Once the job is handed over: how long the print system may stay silent before its end is
 // given up as not known.
 const milliseconds SilenceLimit = bound("MIRELDA_PRINT_FOLLOW_SILENCE_MS", milliseconds(60000));

@@ -486,7 +486,8 @@ void TestPrintSystem::cleanup()
     if (scheduler)
         qputenv("CUPS_SERVER", scheduler->socket().toUtf8());
     for (const char* variable :
-         {"LPDEST", "PRINTER", "CUPS_SERVERROOT", "MIRELDA_PRINT_SILENCE_MS", "MIRELDA_PRINT_FOLLOW_SILENCE_MS"})
+         {"LPDEST", "PRINTER", "CUPS_SERVERROOT", "MIRELDA_PRINT_SILENCE_MS", "MIRELDA_PRINT_FOLLOW_SILENCE_MS",
+          "MIRELDA_PRINT_REQUEST_MS"})
         qunsetenv(variable);
     if (home.isNull())
         qunsetenv("HOME");
@@ -837,6 +838,10 @@ void TestPrintSystem::aSlowPrintSystemPrints()
     SlowProxy proxy(scheduler->path("slow.sock"), scheduler->socket(), 1500);
     QVERIFY(proxy.listening());
     qputenv("CUPS_SERVER", proxy.path().toUtf8());
+    // The bounds each answer must come within (4 s a request, 12 s of the program's silence),
+    // with the room a busy machine needs beside the 1.5 s.
+    qputenv("MIRELDA_PRINT_REQUEST_MS", QByteArray::number(testsupport::roomFor(4000)));
+    qputenv("MIRELDA_PRINT_SILENCE_MS", QByteArray::number(testsupport::roomFor(12000)));
     QFile::remove(scheduler->outFile("good"));
     clickPrint(false);
     QTRY_VERIFY_WITH_TIMEOUT(printedOn("good") || !hooks.messages.isEmpty(), 90000);

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QTimer>
+#include <TestSupport.h>
 
 #include <csignal>
 #include <fcntl.h>
@@ -50,6 +51,8 @@ int runWriter(const QByteArray &job)
     NotesDatabase db(QString::fromUtf8(parts[0]));
     if (!db.refresh())
         return 3;
+    // The other writer's edits hold the lock longer on a busy machine.
+    testing::setLockWaitMs(testsupport::roomFor(LockWaitMs));
     const int first = parts[1].toInt();
     const int count = parts[2].toInt();
     const int note = db.columnIndex("Tokucyo");

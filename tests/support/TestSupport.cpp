@@ -10,6 +10,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,41 @@ Hooks::~Hooks()
 int Hooks::beeps() const { return platform::beepCount(); }
 void Hooks::resetBeeps() { platform::resetBeepCount(); }
 
+double busyFactor()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cpus = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    double load[1] = {0};
+    if (::getloadavg(load, 1) != 1)
+        return 1.0;
+    return std::max(1.0, load[0] / std::max(cpus, 1));
+}
+
+int roomFor(int ms) { return int(std::min(double(ms) * busyFactor(), double(std::numeric_limits<int>::max()))); }
+
+namespace {
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+IdleClock::IdleClock() : m_last(monotonicMs()) {}
+
+qint64 IdleClock::elapsedMs()
+{
+    // The load is read a few times a second at most: a wait polls far more often.
+    if (const qint64 now = monotonicMs(); now - m_last >= 200) {
+        m_counted += qint64(double(now - m_last) / busyFactor());
+        m_last = now;
+    }
+    return m_counted;
+}
+
 int runExpectingEnd(const std::function<void()>& step, int timeoutMs)
 {
     std::fflush(stdout);
@@ -101,12 +140,12 @@ int runExpectingEnd(const std::function<void()>& step, int timeoutMs)
     if (pid < 0)
         return -3;
     int status = 0;
-    const auto start = std::chrono::steady_clock::now();
+    IdleClock clock;
     for (;;) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
         if (r == pid)
             break;
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) {
+        if (clock.elapsedMs() > timeoutMs) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             return -4;

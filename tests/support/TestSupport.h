@@ -47,9 +47,29 @@ public:
     std::function<void(const QString&)> onMessage;
 };
 
+// How many times longer work takes now than on an idle machine: the load average of the last
+// minute over the processors this process may run on, never below 1.
+double busyFactor();
+// One of the program's own bounds, `ms` on an idle machine, with the room the machine as busy
+// as it is now needs: what a test gives a bound it waits for, so that it catches a hang and
+// not a busy machine.
+int roomFor(int ms);
+
+// Wall time as an idle machine counts it: each stretch divided by how busy the machine was
+// meanwhile. A wait bounded by it ends a hang, not a busy machine.
+class IdleClock {
+public:
+    IdleClock();
+    qint64 elapsedMs(); // call it as the wait goes on: each call weighs the stretch since the last
+private:
+    qint64 m_counted = 0;
+    qint64 m_last;
+};
+
 // Runs `step` in a child copy of the test process. Returns the exit code the program
 // ended with through End (or -1 when the step came back without ending the program,
-// -2 when the child crashed). The child's file writes stay on disk for the parent to read.
+// -2 when the child crashed, -4 when it was still running after `timeoutMs` as an idle
+// machine counts them). The child's file writes stay on disk for the parent to read.
 int runExpectingEnd(const std::function<void()>& step, int timeoutMs = 20000);
 
 // Every file of a folder, by name (hidden ones too).
