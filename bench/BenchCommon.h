@@ -24,8 +24,9 @@ struct Figure {
 
 void print(const Figure& f);
 
-// A figure judged against a reference measured in the same run: met when the value is at most
-// `limit` times the reference (and `valid`, when the run also checks what the value shows).
+// A figure judged against a reference measured in the same run: met when the value over the
+// reference, to the thousandth as printed, is at most `limit` (and `valid`, when the run also
+// checks what the value shows).
 Figure relative(const QString& what, double value, const QString& unit, const QString& referenceName,
                 double reference, double limit, bool valid = true);
 

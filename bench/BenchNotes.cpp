@@ -1,10 +1,12 @@
 // The racer notes on the 2000-row notes database: the lookup of a race's six racers (the
 // table read afresh by the reader process, then six seeks) and the grid's listing of the table
 // read afresh, one read straight after the other; each against a plain read of the same table
-// in the same run, taken in turns with it.
+// in the same run, taken in turns with it. Beside them, as a reference, the same table read in
+// this process by the reader's own code: the plain read less the start of a process.
 #include "BenchCommon.h"
 
 #include <Form70.h>
+#include <mirelda/notesdb/LibmdbRead.h>
 #include <Screens.h>
 #include <State.h>
 #include <platform/Controls.h>
@@ -50,6 +52,17 @@ double plainRead(const QString& exporter, const QString& mdb, int rows)
     return whole ? ms : -1;
 }
 
+// The table read as the reader program reads it, in this process: no process started, no
+// rows handed over. In ms; negative when it did not give the table's rows.
+double readHere(const QString& mdb, int rows)
+{
+    QElapsedTimer t;
+    t.start();
+    const mirelda::notesdb::ReadResult r = mirelda::notesdb::readTableInProcess(mdb, QStringLiteral("Sensyu"));
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    return r.table && r.table->rows.size() == rows ? ms : -1;
+}
+
 } // namespace
 
 void runNotes()
@@ -90,8 +103,8 @@ void runNotes()
     platform::settle();
 
     // Taken in turns, so that a change in the machine's load falls on both alike.
-    std::vector<double> lookups, plainBesideLookups;
-    bool plainWhole = true;
+    std::vector<double> lookups, plainBesideLookups, readsHere;
+    bool plainWhole = true, hereWhole = true;
     for (int i = 0; i < 21; ++i) {
         // Enter comes at a user's pace, the window idle in between; there the notes layer
         // starts the reader process that the next lookup will use.
@@ -103,6 +116,9 @@ void runNotes()
         const double plain = plainRead(exporter, mdb, tableRows);
         plainWhole = plainWhole && plain >= 0;
         plainBesideLookups.push_back(plain);
+        const double here = readHere(mdb, tableRows);
+        hereWhole = hereWhole && here >= 0;
+        readsHere.push_back(here);
     }
     const bool found = notes->TextNA[0]->text() == QStringLiteral("青山　一郎")
                        && notes->TextNA[5]->text() == QStringLiteral("平野　陽介");
@@ -111,6 +127,14 @@ void runNotes()
     if (!found)
         lookup.reference += QStringLiteral(", NAMES NOT FOUND");
     print(lookup);
+    const QString hereWhat = QStringLiteral("  the table read in this process (no process start)");
+    if (hereWhole)
+        print(referenceOnly(hereWhat, median(readsHere), QStringLiteral("ms"),
+                            QStringLiteral("plain read %1 ms, %2 x")
+                                .arg(median(plainBesideLookups), 0, 'f', 1)
+                                .arg(median(readsHere) / median(plainBesideLookups), 0, 'f', 2)));
+    else
+        leaveOut(hereWhat, QStringLiteral("the read in this process did not give the %1 rows").arg(tableRows));
 
     std::vector<double> listings, plainBesideListings;
     for (int i = 0; i < 21; ++i) {

@@ -39,7 +39,9 @@ void print(const Figure& f)
 Figure relative(const QString& what, double value, const QString& unit, const QString& referenceName,
                 double reference, double limit, bool valid)
 {
-    const double ratio = reference > 0 ? value / reference : 0;
+    // The ratio is judged as printed, to the thousandth: the verdict never contradicts the
+    // digits beside it (1.103 is over 1.10, and says so).
+    const QString ratio = QString::number(reference > 0 ? value / reference : 0, 'f', 3);
     return {what,
             value,
             unit,
@@ -48,8 +50,8 @@ Figure relative(const QString& what, double value, const QString& unit, const QS
                 .arg(limit, 0, 'f', 2)
                 .arg(reference * limit, 0, 'f', 1)
                 .arg(unit)
-                .arg(ratio, 0, 'f', 2),
-            valid && reference > 0 && value <= reference * limit};
+                .arg(ratio),
+            valid && reference > 0 && ratio.toDouble() <= limit};
 }
 
 Figure referenceOnly(const QString& what, double value, const QString& unit, const QString& basis)
