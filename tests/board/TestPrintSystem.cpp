@@ -515,7 +515,7 @@ void TestPrintSystem::printForTheMessage(bool small, QString& message)
     QList<BoardLook> atMessage;
     hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
     clickPrint(small);
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), testsupport::roomFor(30000));
     QTest::qWait(500);
     QCOMPARE(hooks.messages.size(), 1);
     message = hooks.messages.first();
@@ -560,7 +560,7 @@ void TestPrintSystem::clickPrint(bool small)
     clock.start();
     testsupport::click(small ? boardForm()->Command6 : boardForm()->Command5);
     // The board never waits for the print system's verdict.
-    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() < testsupport::roomFor(2000), qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestPrintSystem::printsOnTheDefaultQueue_data()

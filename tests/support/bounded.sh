@@ -4,12 +4,15 @@
 # run out ends the test: processor seconds of each of its processes (a loop that never ends;
 # a busy machine hardly adds to them), and wall seconds as an idle machine counts them, each
 # second divided by how busy the machine is meanwhile (a wait that never ends). How busy: the
-# load average of the last minute over the processors, never below 1.
+# load average of the last minute over the processors, never below 1. QtTest's own limit on a
+# test function, which counts the clock, is set as far out as CTest's.
 set -u
 seconds=$1
 shift
 cpus=$(nproc)
 ulimit -S -t "$seconds"
+# QtTest ends a test function after 5 minutes on the clock: that bound is this script's now.
+export QTEST_FUNCTION_TIMEOUT=${QTEST_FUNCTION_TIMEOUT:-$((seconds * 12 * 1000))}
 test_pid=$$
 
 # The processes the test started, deepest first; the watchdog ($watchdog) is left out.
