@@ -111,7 +111,8 @@ FileLock::FileLock(const QString &path, Kind kind, int waitMs)
     if (kind == Exclusive) {
         fd_ = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     } else {
-        // Never held up by what is not a plain file (a pipe would wait for its writer).
+        // Opened without waiting, whatever stands under the name (a pipe would wait for its
+        // writer), and kept only for a plain file.
         fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         struct stat st {};
         if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
