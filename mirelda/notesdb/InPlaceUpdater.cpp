@@ -2,17 +2,10 @@
 
 #include "mirelda/notesdb/JetOverflow.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
-#include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <fcntl.h>
-#include <pthread.h>
-#include <unistd.h>
 #include <variant>
 
 namespace mirelda::notesdb {
@@ -23,12 +16,6 @@ std::function<void(const QString &)> &afterWriteHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
-}
-
-int &lockWaitOverride()
-{
-    static int ms = -1;
-    return ms;
 }
 
 // Files already copied to their backup during this run.
@@ -159,109 +146,16 @@ QString verify(const QString &path, const QByteArray &before, const jet::PageSet
     if (!stored || stored->bytes != newRow)
         return QStringLiteral("書いた行がたどれません");
     // A slow read is no sign of a bad write: the check waits for it. Nor is a reader that
-    // another program ended: the check reads again.
-    ReadResult read = readTable(path, expected.name, ReadWait::ToTheEnd);
+    // another program ended: the check reads again. The edit's lock keeps other writers out.
+    ReadResult read = readTable(path, expected.name, ReadWait::ToTheEnd, ReadLock::HeldByCaller);
     for (int again = 0; again < 3 && read.fault == ReadFault::Interrupted; ++again)
-        read = readTable(path, expected.name, ReadWait::ToTheEnd);
+        read = readTable(path, expected.name, ReadWait::ToTheEnd, ReadLock::HeldByCaller);
     if (!read.table)
         return read.error;
     if (read.table->rows != expected.rows)
         return QStringLiteral("読み直した行が違います");
     *reread = std::move(read.table);
     return {};
-}
-
-// An exclusive lock over the whole file, held by an open file description of its own: other
-// writers of ours wait for it, and a program holding any range of the file (a network share
-// passes such locks on) keeps us waiting. Closing the description lets it go.
-class FileLock {
-public:
-    enum State { Held, InUse, Unavailable, NotOpened };
-    FileLock(const QString &path, int waitMs)
-    {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        state_ = Unavailable;
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) {
-            state_ = Held;
-            return;
-        }
-        if (errno != EAGAIN && errno != EACCES)
-            return;
-        // The wait may be long: the windows go on painting meanwhile.
-        bool held = false;
-        if (waitMs > 0)
-            waitHoldingInput([&] { held = waitForLock(whole, waitMs); });
-        state_ = held ? Held : InUse;
-    }
-    ~FileLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-    State state() const { return state_; }
-
-private:
-    static void ring(int) {}
-
-    // Waits in the system's queue for the lock, so that it is ours as soon as the holder lets
-    // go (a writer that only looked now and then would find it taken again by a writer editing
-    // row after row). A clock of this thread's own ends the wait after `ms`.
-    bool waitForLock(struct flock &whole, int ms)
-    {
-        struct sigaction quiet {};
-        struct sigaction old {};
-        quiet.sa_handler = ring; // no SA_RESTART: the wait returns when the clock rings
-        sigemptyset(&quiet.sa_mask);
-        if (::sigaction(SIGALRM, &quiet, &old) != 0)
-            return false;
-        sigset_t alarm;
-        sigset_t oldMask;
-        sigemptyset(&alarm);
-        sigaddset(&alarm, SIGALRM);
-        ::pthread_sigmask(SIG_UNBLOCK, &alarm, &oldMask);
-        bool held = false;
-        sigevent event {};
-        event.sigev_notify = SIGEV_THREAD_ID;
-        event.sigev_signo = SIGALRM;
-        event._sigev_un._tid = ::gettid();
-        timer_t clock;
-        if (::timer_create(CLOCK_MONOTONIC, &event, &clock) == 0) {
-            // It rings again and again after the first time, in case the first came just
-            // before the wait began.
-            itimerspec when {};
-            when.it_value = timespec{ms / 1000, long(ms % 1000) * 1000000};
-            when.it_interval = timespec{0, 50 * 1000000};
-            ::timer_settime(clock, 0, &when, nullptr);
-            const QDeadlineTimer deadline(ms);
-            for (;;) {
-                if (::fcntl(fd_, F_OFD_SETLKW, &whole) == 0) {
-                    held = true;
-                    break;
-                }
-                if (errno != EINTR || deadline.hasExpired())
-                    break;
-            }
-            ::timer_delete(clock);
-        }
-        ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-        ::sigaction(SIGALRM, &old, nullptr);
-        return held;
-    }
-
-    int fd_ = -1;
-    State state_ = NotOpened;
-};
-
-int lockWaitMs()
-{
-    return lockWaitOverride() >= 0 ? lockWaitOverride() : LockWaitMs;
 }
 
 enum class Undo { Done, Unsafe, Failed };
@@ -471,12 +365,12 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
                       QStringLiteral("データベース「%1」は読み取り専用なので変更できません。").arg(fileName(path)));
     // From the read that plans the change to the check after it, no other writer of the file
     // comes between: one that came would find its own change undone, or undo ours.
-    const FileLock lock(path, lockWaitMs());
+    const FileLock lock(path, FileLock::Exclusive, lockWaitMs());
+    const QString inUse = QStringLiteral("データベース「%1」はほかのプログラムが使用中なので、変更しませんでした（何も書き込んでいません）。"
+                                         "しばらくしてからもう一度変更してください。")
+                              .arg(fileName(path));
     if (lock.state() == FileLock::InUse)
-        return refuse(UpdateStatus::InUse,
-                      QStringLiteral("データベース「%1」はほかのプログラムが使用中なので、変更しませんでした（何も書き込んでいません）。"
-                                     "しばらくしてからもう一度変更してください。")
-                          .arg(fileName(path)));
+        return refuse(UpdateStatus::InUse, inUse);
     if (lock.state() == FileLock::NotOpened)
         return refuse(UpdateStatus::WriteFailed,
                       QStringLiteral("データベース「%1」に書き込めないので、変更しませんでした。").arg(fileName(path)));
@@ -490,8 +384,11 @@ UpdateResult updateTextField(const TableData &table, const TableRow &row, int co
         return refuse(UpdateStatus::NotAccess,
                       QStringLiteral("「%1」は Access (Jet) のデータベースではありません。").arg(fileName(path)));
 
-    // The file as it is now: the row must still be the one the caller saw.
-    ReadResult now = readTable(path, table.name);
+    // The file as it is now: the row must still be the one the caller saw. The edit's lock
+    // keeps other writers out.
+    ReadResult now = readTable(path, table.name, ReadWait::BackStop, ReadLock::HeldByCaller);
+    if (now.fault == ReadFault::InUse)
+        return refuse(UpdateStatus::InUse, inUse);
     if (!now.table)
         return refuse(now.fault == ReadFault::Unfinished || now.fault == ReadFault::Interrupted ? UpdateStatus::Unfinished
                                                                                                  : UpdateStatus::Damaged,
@@ -561,11 +458,6 @@ void setAfterWriteHook(std::function<void(const QString &)> hook)
 void forgetBackups()
 {
     backedUp().clear();
-}
-
-void setLockWaitMs(int ms)
-{
-    lockWaitOverride() = ms;
 }
 
 } // namespace testing

@@ -4,6 +4,7 @@
 // from the read that plans the change to that check.
 #pragma once
 
+#include "mirelda/notesdb/FileLock.h"
 #include "mirelda/notesdb/MdbReader.h"
 
 #include <functional>
@@ -40,10 +41,6 @@ struct UpdateResult {
     bool ok() const { return status == UpdateStatus::Written; }
 };
 
-// How long an edit waits for another writer to let the file go: far beyond the second or so
-// another edit holds it.
-constexpr int LockWaitMs = 20000;
-
 // Why `column` can never be written by updateTextField, or an empty string when it can.
 QString readOnlyReason(const TableData &table, int column);
 
@@ -61,8 +58,6 @@ UpdateResult planTextField(const TableData &table, const QByteArray &file, const
 namespace testing {
 void setAfterWriteHook(std::function<void(const QString &path)> hook);
 void forgetBackups();
-// Another wait for the file's lock than LockWaitMs (a negative value: the usual one).
-void setLockWaitMs(int ms);
 } // namespace testing
 
 QString backupPath(const QString &path);

@@ -1,4 +1,5 @@
 #include "mirelda/notesdb/MdbReader.h"
+#include "mirelda/notesdb/FileLock.h"
 #include "mirelda/notesdb/ReaderProtocol.h"
 #include "shared/platform/HelperProgram.h"
 
@@ -515,6 +516,10 @@ std::optional<FileState> stateOf(const QString &path)
                      qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
 }
 
+// How often a read that found damage while the file changed is made in all: another program's
+// edit takes a moment, and one that goes on longer is told as the file in use.
+constexpr int ReadsWhileChanging = 4;
+
 struct Remembered {
     FileState state;
     ReadResult result;
@@ -591,11 +596,10 @@ void waitHoldingInput(const std::function<void()> &work)
     worker.join();
 }
 
-ReadResult readTable(const QString &path, const QString &tableName, ReadWait wait)
+ReadResult readTable(const QString &path, const QString &tableName, ReadWait wait, ReadLock lock)
 {
     const QString key = keyOf(path, tableName);
-    const std::optional<FileState> before = stateOf(path);
-    if (before)
+    if (const std::optional<FileState> before = stateOf(path))
         if (std::optional<ReadResult> known = remembered(key, *before))
             return std::move(*known);
 
@@ -603,22 +607,41 @@ ReadResult readTable(const QString &path, const QString &tableName, ReadWait wai
     if (program.isEmpty())
         return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」が見つかりません。").arg(shownName(path), ReaderName));
 
-    const qint64 size = before ? qint64(before->size) : QFileInfo(path).size();
-    const int cpuLimit = cpuOverride() > 0 ? cpuOverride() : readerCpuSeconds(size);
-    const int backStop = wait == ReadWait::ToTheEnd ? -1 : backStopMs(cpuLimit);
-    const Started started = takeReader(program);
-    if (!started.reader)
-        return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」を起動できません（%3）。")
-                               .arg(shownName(path), ReaderName, started.error));
-    Reader &reader = *started.reader;
-    // A reader already gone is found so by its end, as any other.
-    reader.write(encodeRequest(ReadRequest{path, tableName, cpuLimit}));
-    reader.closeInput();
-    ++requests;
-    ReadResult result = collect(reader, path, backStop, size, cpuLimit);
-    remember(key, before, stateOf(path), result);
-    keepSpare(program);
-    return result;
+    for (int read = 1;; ++read) {
+        // No edit of ours, nor of another program that locks, comes between the pages read.
+        std::optional<FileLock> shared;
+        if (lock == ReadLock::Take) {
+            shared.emplace(path, FileLock::Shared, lockWaitMs());
+            if (shared->state() == FileLock::InUse)
+                return inUseRead(path);
+        }
+        const std::optional<FileState> start = stateOf(path);
+        const qint64 size = start ? qint64(start->size) : QFileInfo(path).size();
+        const int cpuLimit = cpuOverride() > 0 ? cpuOverride() : readerCpuSeconds(size);
+        const int backStop = wait == ReadWait::ToTheEnd ? -1 : backStopMs(cpuLimit);
+        const Started started = takeReader(program);
+        if (!started.reader)
+            return readFailure(QStringLiteral("データベース「%1」を読むためのプログラム「%2」を起動できません（%3）。")
+                                   .arg(shownName(path), ReaderName, started.error));
+        Reader &reader = *started.reader;
+        // A reader already gone is found so by its end, as any other.
+        reader.write(encodeRequest(ReadRequest{path, tableName, cpuLimit}));
+        reader.closeInput();
+        ++requests;
+        ReadResult result = collect(reader, path, backStop, size, cpuLimit);
+        const std::optional<FileState> end = stateOf(path);
+        // A program that takes no lock changed the file under the read: what it found broken
+        // may be a page written and its partner not yet.
+        const bool changed = !start || !end || *start != *end;
+        if (result.fault == ReadFault::Damaged && changed) {
+            if (read < ReadsWhileChanging)
+                continue;
+            result = inUseRead(path);
+        }
+        remember(key, start, end, result);
+        keepSpare(program);
+        return result;
+    }
 }
 
 namespace testing {

@@ -125,6 +125,8 @@ enum class ReadFault {
     Damaged,    // the file's contents are broken
     Unfinished, // the read was stopped before it ended; the file may well be sound
     Interrupted, // another program ended the reader; the file may well be sound
+    InUse,       // another program held the file all through the wait, or changed it all through
+                 // the reads; the file may well be sound
 };
 
 struct ReadResult {
@@ -138,13 +140,22 @@ struct ReadResult {
 // answer), and the check after a write waits for its read whatever it takes.
 enum class ReadWait { BackStop, ToTheEnd };
 
+// Whether a read takes the file's shared lock, or is made inside an edit whose own lock keeps
+// every other writer out (a lock of ours on another description would wait for that one).
+enum class ReadLock { Take, HeldByCaller };
+
 // Reads `table` of the file at `path` afresh. A missing, unreadable or damaged file gives an
 // error text, never a crash of the caller. In the program's main thread the windows go on
 // painting while the reader works, and what the user types or clicks meanwhile is delivered
-// once the read is over. A file found damaged, or whose read did not end, is remembered by its
-// device, inode, size and times: until it changes, the same answer is given at once, without a
-// reader. A read another program ended (the reader killed from outside) is not remembered.
-ReadResult readTable(const QString &path, const QString &table, ReadWait wait = ReadWait::BackStop);
+// once the read is over.
+// The read holds the file's shared lock, so that no edit of ours or another program's that
+// locks comes between; a lock not had within lockWaitMs() gives ReadFault::InUse. A file found
+// damaged that changed during the read (a program that takes no lock) is read again.
+// A file found damaged, or whose read did not end, is remembered by its device, inode, size
+// and times: until it changes, the same answer is given at once, without a reader. A read
+// another program ended (the reader killed from outside) or held off is not remembered.
+ReadResult readTable(const QString &path, const QString &table, ReadWait wait = ReadWait::BackStop,
+                     ReadLock lock = ReadLock::Take);
 
 // Processor time a reader may use for one read of a small file: a sound 2,000-row table takes
 // about 0.02 s (0.2 s in a sanitizer build).

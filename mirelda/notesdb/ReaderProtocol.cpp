@@ -237,6 +237,15 @@ ReadResult interruptedRead(const QString &path)
                       ReadFault::Interrupted};
 }
 
+ReadResult inUseRead(const QString &path)
+{
+    return ReadResult{std::nullopt,
+                      QStringLiteral("データベース「%1」はほかのプログラムが使用中なので、今は読めませんでした（何も失われていません）。"
+                                     "しばらくしてからもう一度試してください。")
+                          .arg(shownName(path)),
+                      ReadFault::InUse};
+}
+
 QByteArray encodeFrames(const ReadResult &result)
 {
     Writer w;

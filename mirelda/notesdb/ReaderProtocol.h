@@ -37,5 +37,7 @@ ReadResult damagedFile(const QString &path, const QString &detail);
 ReadResult unfinishedRead(const QString &path, int seconds);
 // A reader ended by another program before it finished.
 ReadResult interruptedRead(const QString &path);
+// A file another program held, or kept changing, so that it could not be read now.
+ReadResult inUseRead(const QString &path);
 
 } // namespace mirelda::notesdb

@@ -10,6 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace notesfixtures {
 
 inline QString fixture(const QString &name)
@@ -129,5 +134,53 @@ inline QList<QStringList> mdbExport(const QString &path, const QString &table)
         rows << splitCsv(line);
     return rows;
 }
+
+// Another program holding a write lock on the file until release(): the edit's lock over the
+// whole file, or one byte as another program takes it.
+class LockHolder {
+public:
+    LockHolder(const QString &path, bool wholeFile)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int fd = ::open(name.constData(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            if (!wholeFile) {
+                lock.l_start = 4096 * 27;
+                lock.l_len = 1;
+            }
+            const char ok = fd >= 0 && ::fcntl(fd, wholeFile ? F_OFD_SETLK : F_SETLK, &lock) == 0 ? '1' : '0';
+            if (::write(ready[1], &ok, 1) != 1)
+                ::_exit(1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        held_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == '1';
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    bool holds() const { return held_; }
+    void release()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+        held_ = false;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
 
 } // namespace notesfixtures

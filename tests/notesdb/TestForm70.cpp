@@ -9,6 +9,7 @@
 #include <platform/Runtime.h>
 #include <platform/Vb.h>
 
+#include "mirelda/notesdb/InPlaceUpdater.h"
 #include "mirelda/notesdb/MdbReader.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ private slots:
         hooks = nullptr;
         mirelda::notesdb::testing::setReaderProgram(QString());
         mirelda::notesdb::testing::setBackStopMs(-1);
+        mirelda::notesdb::testing::setLockWaitMs(-1);
     }
 
     void opensWithTheRaceOfTheRun()
@@ -493,6 +495,39 @@ private slots:
         QCOMPARE(n.form->TextTOKU[5]->text(), QString("展示Ａ"));
         QCOMPARE(n.form->DBGrid1->model()->rowCount(), 6);
         QCOMPARE(n.cell(0, 1), QString("青木　一"));
+        QCOMPARE(n.form->DBGrid1->notice(), QString());
+        QCOMPARE(hooks->messages.size(), 1);
+    }
+
+    // While another program holds the database past the wait, Enter tells that it is in use,
+    // not that it is damaged, and shows the registration numbers only; once it lets go, the
+    // next Enter shows the racers.
+    void heldDatabaseIsInUse()
+    {
+        Notes n("sensyu-jet4-six.mdb", 1);
+        n.race(1, {4100, 4200, 4300, 4400, 4500, 4600});
+        LockHolder holder(n.db(), true);
+        QVERIFY(holder.holds());
+        mirelda::notesdb::testing::setLockWaitMs(1000);
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        n.enter();
+        QCOMPARE(hooks->messages.size(), 1);
+        const QString told = hooks->messages.first();
+        QVERIFY2(told.contains("「TOKUCYO9707.MDB」はほかのプログラムが使用中"), qPrintable(told));
+        QVERIFY2(!told.contains("壊れ"), qPrintable(told));
+        QCOMPARE(told, n.form->DBGrid1->notice() + "\n選手の名前と特徴は表示できません。");
+        QCOMPARE(n.column(n.form->TextTou), (QStringList{"4100", "4200", "4300", "4400", "4500", "4600"}));
+        QCOMPARE(n.column(n.form->TextNA), QStringList(6, QString()));
+        QCOMPARE(n.form->DBGrid1->model()->rowCount(), 0);
+        QCOMPARE(QApplication::focusWidget(), n.form->TextRN);
+
+        holder.release();
+        QTest::keyClick(n.form->TextRN, Qt::Key_Space);
+        n.type("1");
+        n.enter();
+        QCOMPARE(n.column(n.form->TextNA), (QStringList{"青木　一", "石川　二", "上田　三", "江藤　四", "大野　五", "加藤　六"}));
+        QCOMPARE(n.form->DBGrid1->model()->rowCount(), 6);
         QCOMPARE(n.form->DBGrid1->notice(), QString());
         QCOMPARE(hooks->messages.size(), 1);
     }

@@ -585,6 +585,50 @@ private slots:
         QCOMPARE(testing::requestsSent(), sent + 4);
     }
 
+    void damageWhileTheFileChanges_data()
+    {
+        QTest::addColumn<bool>("everyRead");
+        QTest::newRow("changed during one read") << false;
+        QTest::newRow("changed during every read") << true;
+    }
+
+    // A program that takes no lock (Access itself) writes the file while it is read: what the
+    // read found broken is not told as damage. The file is read again and gives its table, or,
+    // where it changes under every read, is told as in use; neither is remembered.
+    void damageWhileTheFileChanges()
+    {
+        QFETCH(bool, everyRead);
+        QTemporaryDir dir;
+        const QString path = copyOf(dir, "damaged/silent-jet4-memo-zeroed.mdb", "TOKUCYO9707.MDB");
+        // Once the real reader has read, the file is written: a page more every time, or the
+        // sound file over it the first time only.
+        const QByteArray change = everyRead ? "truncate -s +4096 '" + QFile::encodeName(path) + "'"
+                                            : "if mkdir '" + QFile::encodeName(dir.filePath("once")) + "' 2>/dev/null; then cat '"
+                                                  + QFile::encodeName(fixture("sensyu-jet4-memo.mdb")) + "' > '"
+                                                  + QFile::encodeName(path) + "'; fi";
+        testing::setReaderProgram(fakeReader(dir, "reader", "'" + QFile::encodeName(readerProgram()) + "'\nstatus=$?\n"
+                                                                + change + "\nexit $status"));
+        NotesDatabase db(path);
+        const int sent = testing::requestsSent();
+        const bool read = db.refresh();
+        QVERIFY2(db.fault() != ReadFault::Damaged, qPrintable(db.error()));
+        QVERIFY2(!db.error().contains("壊れ"), qPrintable(db.error()));
+        if (everyRead) {
+            QVERIFY(!read);
+            QVERIFY2(db.error().contains("「TOKUCYO9707.MDB」はほかのプログラムが使用中"), qPrintable(db.error()));
+            // Read again a few times, not for ever.
+            const int reads = testing::requestsSent() - sent;
+            QVERIFY2(reads >= 2 && reads <= 10, qPrintable(QString::number(reads)));
+            QVERIFY(!db.refresh());
+            QCOMPARE(testing::requestsSent(), sent + 2 * reads);
+        } else {
+            QVERIFY2(read, qPrintable(db.error()));
+            QCOMPARE(testing::requestsSent(), sent + 2);
+            QVERIFY(db.seek(4156));
+            QCOMPARE(db.field("Tokucyo"), Field(LongNote));
+        }
+    }
+
     void longValuesOfTheTable_data()
     {
         QTest::addColumn<int>("damage");

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,51 @@ int runWriter(const QByteArray &job)
         const UpdateResult r = db.update(row, note, value);
         if (r.ok())
             out << *db.value(row, db.columnIndex("Touban")) << '\t' << value << Qt::endl;
+        else
+            out << "refused\t" << r.message << Qt::endl;
+    }
+    return 0;
+}
+
+// Runs `call`, which may wait for another program's lock, counting the program's timer ticks
+// meanwhile (the windows paint) and the time it took.
+template <typename Call>
+auto timedWithTicks(Call call, qint64 *took, int *ticks)
+{
+    *ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [ticks] { ++*ticks; });
+    tick.start(100);
+    QElapsedTimer clock;
+    clock.start();
+    auto result = call();
+    *took = clock.elapsed();
+    return result;
+}
+
+// A writer that lengthens notes back to back: this test program again, started with the file.
+const char *const LengthenerVariable = "NOTES_TEST_LENGTHENER";
+
+// Twenty characters more on one racer after another, spread over the pages, so that rows move
+// to other pages, until the standard input ends; each edit printed as "written" or
+// "refused<TAB>message".
+int runLengthener(const QByteArray &path)
+{
+    NotesDatabase db(QString::fromUtf8(path));
+    if (!db.refresh())
+        return 3;
+    const int note = db.columnIndex("Tokucyo");
+    QTextStream out(stdout);
+    for (int k = 0; k < db.rowCount(); ++k) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 0) != 0)
+            break;
+        // 7 and the 2,000 rows have no common divisor: each row once.
+        const int row = int((qint64(k) * 7) % db.rowCount());
+        const QString longer = db.value(row, note).value_or(QString()) + QString(" Ｓ").repeated(10);
+        const UpdateResult r = db.update(row, note, longer);
+        if (r.ok())
+            out << "written" << Qt::endl;
         else
             out << "refused\t" << r.message << Qt::endl;
     }
@@ -469,43 +515,17 @@ private slots:
         QString path;
         const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
         const QByteArray original = bytesOf(path);
-        int ready[2];
-        QVERIFY(::pipe(ready) == 0);
-        const pid_t holder = ::fork();
-        QVERIFY(holder >= 0);
-        if (holder == 0) {
-            // A lock as another program takes it: one byte, held by the process.
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
-            struct flock one {};
-            one.l_type = F_WRLCK;
-            one.l_whence = SEEK_SET;
-            one.l_start = 4096 * 27;
-            one.l_len = 1;
-            const char ok = fd >= 0 && ::fcntl(fd, F_SETLK, &one) == 0 ? '1' : '0';
-            if (::write(ready[1], &ok, 1) != 1)
-                ::_exit(1);
-            ::pause();
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char ok = 0;
-        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
-        ::close(ready[0]);
-        QCOMPARE(ok, '1');
+        // A lock as another program takes it: one byte, held by the process.
+        LockHolder holder(path, false);
+        QVERIFY(holder.holds());
         constexpr int Wait = 1500;
         testing::setLockWaitMs(Wait);
         // The program's events go on while it waits: the windows paint.
         int ticks = 0;
-        QTimer tick;
-        connect(&tick, &QTimer::timeout, [&] { ++ticks; });
-        tick.start(100);
-        QElapsedTimer clock;
-        clock.start();
-        const UpdateResult r = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
-        const qint64 waited = clock.elapsed();
-        tick.stop();
-        ::kill(holder, SIGKILL);
-        ::waitpid(holder, nullptr, 0);
+        qint64 waited = 0;
+        const UpdateResult r = timedWithTicks([&] { return updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光")); },
+                                              &waited, &ticks);
+        holder.release();
         QCOMPARE(r.status, UpdateStatus::InUse);
         QVERIFY2(waited >= Wait, qPrintable(QString::number(waited)));
         QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
@@ -517,6 +537,110 @@ private slots:
         const UpdateResult later = updateTextField(t, t.rows[rowAt(t, 27, 0)], 1, QString("柳瀬　光"));
         testing::setLockWaitMs(-1);
         QVERIFY2(later.ok(), qPrintable(later.message));
+    }
+
+    // One process lengthens notes back to back, rows moving to other pages, while this one reads
+    // the table again and again: every read gives the whole table, or says that the file is in
+    // use; none calls the sound file damaged.
+    void readsDuringEditsNeverFindDamage()
+    {
+        const QString path = copyOf(dir_, "sensyu-jet4-large.mdb", "TOKUCYO9707.MDB");
+        QFile::remove(backupPath(path));
+        testing::forgetBackups();
+        const ReadResult first = readTable(path, "Sensyu");
+        QVERIFY2(first.table, qPrintable(first.error));
+        const auto numbersOf = [](const TableData &t) {
+            QStringList numbers;
+            for (qsizetype i = 0; i < t.rows.size(); ++i)
+                numbers << t.rows.field(i, t.columnIndex("Touban")).value_or(QString());
+            numbers.sort();
+            return numbers;
+        };
+        const QStringList numbers = numbersOf(*first.table);
+        QCOMPARE(numbers.size(), 2000);
+
+        QProcess writer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(LengthenerVariable, path);
+        writer.setProcessEnvironment(env);
+        writer.start(QCoreApplication::applicationFilePath(), {});
+        // The reads start once the first edit is written.
+        QVERIFY(writer.waitForReadyRead(-1));
+        // Reads back to back, as the window makes them; a sanitizer build reads ten times
+        // slower, and makes fewer.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr int Reads = 30;
+#else
+        constexpr int Reads = 250;
+#endif
+        int tables = 0;
+        int inUse = 0;
+        QStringList wrong;
+        for (int i = 0; i < Reads; ++i) {
+            const ReadResult r = readTable(path, "Sensyu");
+            if (r.table && numbersOf(*r.table) == numbers)
+                ++tables;
+            else if (r.table)
+                wrong << QStringLiteral("%1 rows, not the racers of the file").arg(r.table->rows.size());
+            else if (r.fault != ReadFault::Damaged && r.error.contains("「TOKUCYO9707.MDB」はほかのプログラムが使用中"))
+                ++inUse;
+            else
+                wrong << r.error;
+        }
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(-1));
+        QCOMPARE(writer.exitCode(), 0);
+        const QStringList lines = QString::fromUtf8(writer.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype written = lines.count("written");
+        qInfo("%d reads gave the table, %d the in-use message, %lld otherwise; %lld edits written meanwhile", tables,
+              inUse, qlonglong(wrong.size()), qlonglong(written));
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 reads: %3").arg(wrong.size()).arg(Reads).arg(wrong.value(0))));
+        // The reads met the edits: the writer went on all through them.
+        QVERIFY2(written >= Reads / 5, qPrintable(QString::number(written)));
+        // Only the one racer whose note would pass the column's 255 characters is refused.
+        for (const QString &line : lines)
+            QVERIFY2(line == "written" || line.endsWith("」は 255 文字までです。"), qPrintable(line));
+        const ReadResult last = readTable(path, "Sensyu");
+        QVERIFY2(last.table, qPrintable(last.error));
+        QCOMPARE(numbersOf(*last.table), numbers);
+    }
+
+    void readWhileLockedIsInUse_data()
+    {
+        QTest::addColumn<bool>("wholeFile");
+        QTest::newRow("the edit's lock") << true;
+        QTest::newRow("one byte, as another program") << false;
+    }
+
+    // While another program holds a write lock past the wait, a read tells that the file is in
+    // use, not that it is damaged, and the windows paint meanwhile; this is not remembered: the
+    // read after the lock is let go gives the table.
+    void readWhileLockedIsInUse()
+    {
+        QFETCH(bool, wholeFile);
+        QString path;
+        const TableData t = open("sensyu-jet4.mdb", "Sensyu", &path);
+        QVERIFY(!t.rows.isEmpty());
+        LockHolder holder(path, wholeFile);
+        QVERIFY(holder.holds());
+        constexpr int Wait = 1500;
+        testing::setLockWaitMs(Wait);
+        NotesDatabase db(path);
+        int ticks = 0;
+        qint64 waited = 0;
+        const bool read = timedWithTicks([&] { return db.refresh(); }, &waited, &ticks);
+        QVERIFY2(!read, "read while another program held the file");
+        QVERIFY(db.fault() != ReadFault::Damaged);
+        QVERIFY2(db.error().contains("「sensyu-jet4.mdb」はほかのプログラムが使用中"), qPrintable(db.error()));
+        QVERIFY2(db.error().contains("何も失われていません"), qPrintable(db.error()));
+        QVERIFY2(!db.error().contains("壊れ"), qPrintable(db.error()));
+        QVERIFY2(waited >= Wait, qPrintable(QString::number(waited)));
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+        QCOMPARE(db.rowCount(), 0);
+        holder.release();
+        QVERIFY2(db.refresh(), qPrintable(db.error()));
+        QCOMPARE(db.rowCount(), int(t.rows.size()));
+        QCOMPARE(db.table()->rows, t.rows);
     }
 
     void readOnlyColumns()
@@ -537,6 +661,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(WriterVariable))
         return runWriter(qgetenv(WriterVariable));
+    if (qEnvironmentVariableIsSet(LengthenerVariable))
+        return runLengthener(qgetenv(LengthenerVariable));
     TestNotesUpdate test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
