@@ -105,13 +105,13 @@ private:
     // outlives it, so that the step that told it goes on with the job.
     void tell(const QString& error)
     {
-        if (m_told)
-            return;
-        m_told = true;
-        if (m_outcome) {
-            m_telling = true;
-            m_outcome(error);
-            m_telling = false;
+        if (!m_told) {
+            m_told = true;
+            if (m_outcome) {
+                m_telling = true;
+                m_outcome(error);
+                m_telling = false;
+            }
         }
         endIfDone();
     }
