@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 namespace platform {
 
 namespace {
@@ -49,7 +51,8 @@ QString notKnown(const QString& printer, const QString& reason)
 }
 
 // One print: the print program, the page it is given and what it says of the job. Lives
-// until the program has ended; tells at most one failure.
+// until the program has ended and its message, if any, has been closed; tells at most one
+// failure.
 class PrintJob : public QObject {
 public:
     PrintJob(const QString& program, const QString& printer, const QImage& image, const PrintOutcome& outcome)
@@ -63,16 +66,19 @@ public:
         connect(&m_program, &QProcess::finished, this, &PrintJob::ended);
         connect(&m_program, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
             if (e == QProcess::FailedToStart) {
+                // No end comes of a program that never started.
+                m_ended = true;
+                m_watchdog.stop();
                 tell(withPrinter(QStringLiteral("印刷のプログラムを起動できません（%1）。").arg(m_program.errorString())));
-                deleteLater();
             }
         });
         m_watchdog.setSingleShot(true);
         m_watchdog.setInterval(silenceLimitMs());
         connect(&m_watchdog, &QTimer::timeout, this, [this] {
+            // Ended before the message goes up: a program resumed meanwhile goes no further.
+            m_program.kill();
             if (!m_concluded)
                 tell(m_handedOver ? notKnown(m_printer, programSilent()) : withPrinter(programSilent()));
-            m_program.kill();
         });
     }
 
@@ -95,13 +101,29 @@ private:
         return m_printer.isEmpty() ? noPrinter() + reason : notPrinted(m_printer, reason);
     }
 
+    // The message is modal: it runs events of its own, among them the program's end. The job
+    // outlives it, so that the step that told it goes on with the job.
     void tell(const QString& error)
     {
-        if (m_told)
-            return;
-        m_told = true;
-        if (m_outcome)
-            m_outcome(error);
+        if (!m_told) {
+            m_told = true;
+            if (m_outcome) {
+                m_telling = true;
+                m_outcome(error);
+                m_telling = false;
+            }
+        }
+        endIfDone();
+    }
+
+    // Once the program has ended and its message, if any, has been closed. Deleted later,
+    // from the event loop this step came from, never from the loop of a message.
+    void endIfDone()
+    {
+        if (m_ended && !m_telling && !m_ending) {
+            m_ending = true;
+            deleteLater();
+        }
     }
 
     void readLines()
@@ -116,45 +138,54 @@ private:
 
     void heard(const QString& line)
     {
+        std::optional<QString> failure; // told last: the message runs events of its own
         const QString word = line.section(u' ', 0, 0);
         const QString rest = line.section(u' ', 1);
         if (word == QLatin1String(printjob::Printer)) {
             m_printer = rest;
         } else if (word == QLatin1String(printjob::Page)) {
-            givePage(rest.split(u' '));
+            failure = givePage(rest.split(u' '));
         } else if (word == QLatin1String(printjob::Sent) || word == QLatin1String(printjob::Job)) {
             m_handedOver = true;
         } else if (word == QLatin1String(printjob::Printed)) {
             m_concluded = true;
         } else if (word == QLatin1String(printjob::Failed)) {
-            conclude(notPrinted(m_printer, rest));
+            failure = conclude(notPrinted(m_printer, rest));
         } else if (word == QLatin1String(printjob::NoPrinter)) {
-            conclude(noPrinter());
+            failure = conclude(noPrinter());
         } else if (word == QLatin1String(printjob::NoSuchPrinter)) {
-            conclude(QStringLiteral("プリンター「%1」がありません。").arg(m_printer));
+            failure = conclude(QStringLiteral("プリンター「%1」がありません。").arg(m_printer));
         } else if (word == QLatin1String(printjob::Unreachable)) {
             const QString why = QStringLiteral("印刷システムにつながりません（%1）。").arg(rest);
-            conclude(m_printer.isEmpty() ? why + QStringLiteral("印刷できませんでした。") : notPrinted(m_printer, why));
+            failure = conclude(m_printer.isEmpty() ? why + QStringLiteral("印刷できませんでした。")
+                                                   : notPrinted(m_printer, why));
         } else if (word == QLatin1String(printjob::NoAnswer)) {
-            conclude(withPrinter(noAnswer()));
+            failure = conclude(withPrinter(noAnswer()));
         } else if (word == QLatin1String(printjob::Unknown)) {
-            conclude(notKnown(m_printer, rest == QLatin1String(printjob::UnknownNoRecord)
-                                                 ? QStringLiteral("印刷システムにジョブの記録が残っていません。")
-                                                 : noAnswer()));
+            failure = conclude(notKnown(m_printer, rest == QLatin1String(printjob::UnknownNoRecord)
+                                                       ? QStringLiteral("印刷システムにジョブの記録が残っていません。")
+                                                       : noAnswer()));
         }
-        // Counted from now: drawing the page above may have taken a while.
-        m_watchdog.start();
+        // Counted from now: drawing the page above may have taken a while. Not for a program
+        // that has ended, whose job ends with it.
+        if (!m_ended)
+            m_watchdog.start();
+        if (failure)
+            tell(*failure);
     }
 
-    void conclude(const QString& error)
+    // The program's last word; what is to be told of it.
+    QString conclude(const QString& error)
     {
         m_concluded = true;
-        tell(error);
+        return error;
     }
 
-    // Draws the window's image on the printer's paper and hands the PDF to the program.
-    void givePage(const QStringList& numbers)
+    // Draws the window's image on the printer's paper and hands the PDF to the program; what
+    // is to be told when it cannot be drawn.
+    std::optional<QString> givePage(const QStringList& numbers)
     {
+        std::optional<QString> failure;
         double v[6] = {};
         for (int i = 0; i < 6; ++i)
             v[i] = numbers.value(i).toDouble() / 100.0; // millimetres
@@ -170,7 +201,7 @@ private:
                                              QPageLayout::Millimeter));
             const PrintResult r = printImage(writer, m_image);
             if (!r.ok) {
-                tell(onPrinter(m_printer, r.error));
+                failure = onPrinter(m_printer, r.error);
                 pdf.clear();
             }
         }
@@ -178,15 +209,19 @@ private:
         // An empty input tells the program that no page comes.
         m_program.write(pdf);
         m_program.closeWriteChannel();
+        return failure;
     }
 
     void ended()
     {
-        readLines(); // what came with the end
+        // First: a line read now is the program's last, and the job ends once its message,
+        // whichever step brings it up, has been closed.
+        m_ended = true;
         m_watchdog.stop();
+        readLines();
         if (!m_concluded)
             tell(m_handedOver ? notKnown(m_printer, programEnded()) : withPrinter(programEnded()));
-        deleteLater();
+        endIfDone();
     }
 
     QProcess m_program;
@@ -199,6 +234,9 @@ private:
     bool m_handedOver = false; // the page may print, whatever becomes of the program
     bool m_concluded = false;  // the program has said its last word
     bool m_told = false;
+    bool m_telling = false; // its message is up
+    bool m_ended = false;   // the program has ended, or never started
+    bool m_ending = false;  // its delete is on its way
 };
 
 PrintResult startJob(const QString& printer, const QImage& image, const PrintOutcome& outcome)

@@ -27,7 +27,8 @@ PrintResult printImage(QPagedPaintDevice& page, const QImage& image);
 // be reached, did not answer or knows no printer (or not the one chosen), it refused the
 // job, the printer stopped or holds the job, or the job was aborted or cancelled; or once
 // the page was handed over and how the job ended cannot be learnt. The printer and the
-// reason. A job that prints tells nothing.
+// reason. A job that prints tells nothing. It may run events of its own, as a modal message
+// does: the job lives on until it returns.
 using PrintOutcome = std::function<void(const QString& error)>;
 // On the named printer ("queue" or "queue/instance"); an empty name means there is none. The
 // result tells only what failed at once; everything else comes through `outcome`.

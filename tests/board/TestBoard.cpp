@@ -13,11 +13,14 @@
 #include <platform/Vb.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 using namespace mirelda;
@@ -617,32 +620,41 @@ void TestBoard::printIntoPdf()
     QVERIFY2(bytes.size() > 2000, qPrintable(QString::number(bytes.size())));
 }
 
-// Without a printer, or when printing fails, the user is told; the board is restored.
+// Without a printer, or when printing fails, the user is told; the board is restored. The
+// message stays up until the print program has ended, as one a user reads; once it is closed
+// the board prints and tells it again.
 void TestBoard::printFailures_data()
 {
     QTest::addColumn<bool>("small");
     QTest::addColumn<int>("target"); // 0 no printer, 1 a printer that fails, 2 the default printer
+    QTest::addColumn<bool>("realMessage"); // the message box itself, closed with Enter
     QTest::addColumn<QString>("message");
-    QTest::newRow("no printer") << false << 0 << "プリンターが見つかりません。印刷できませんでした。";
-    QTest::newRow("printer fails, small layout") << true << 1 << "用紙がありません。";
+    QTest::newRow("no printer") << false << 0 << false << "プリンターが見つかりません。印刷できませんでした。";
+    QTest::newRow("printer fails, small layout") << true << 1 << false << "用紙がありません。";
     QTest::newRow("default printer, no print system running")
-        << false << 2 << "印刷システムにつながりません（No such file or directory）。印刷できませんでした。";
+        << false << 2 << false << "印刷システムにつながりません（No such file or directory）。印刷できませんでした。";
+    QTest::newRow("default printer, no print system running, the message box")
+        << true << 2 << true << "印刷システムにつながりません（No such file or directory）。印刷できませんでした。";
 }
 
 void TestBoard::printFailures()
 {
     QFETCH(bool, small);
     QFETCH(int, target);
+    QFETCH(bool, realMessage);
     QFETCH(QString, message);
     // The print system's socket, where nothing runs.
     QTemporaryDir noPrintSystem;
     const QByteArray server = qgetenv("CUPS_SERVER");
     const bool hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
-    const auto restoreServer = qScopeGuard([&] {
+    const auto restore = qScopeGuard([&] {
         if (hadServer)
             qputenv("CUPS_SERVER", server);
         else
             qunsetenv("CUPS_SERVER");
+        hooks.onMessage = nullptr;
+        hooks.closeWhen = nullptr;
+        hooks.install();
     });
     if (target == 2)
         qputenv("CUPS_SERVER", QFile::encodeName(noPrintSystem.filePath(QStringLiteral("cups.sock"))));
@@ -661,23 +673,54 @@ void TestBoard::printFailures()
     QStringList buttonsAtMessage;
     QPoint text5AtMessage;
     QPointF boat1AtMessage;
-    hooks.onMessage = [&](const QString&) {
+    const auto lookAtBoard = [&] {
         buttonsAtMessage = shownButtons();
         text5AtMessage = f->Text5->pos();
         boat1AtMessage = f->Main[0]->pos();
     };
+    hooks.onMessage = [&](const QString&) { lookAtBoard(); };
+    hooks.closeWhen = testsupport::onceChildrenEnded("mirelda-print");
+    hooks.overdue = 0;
+    // The message box itself: read and closed with Enter as a user does, once the print
+    // program has ended.
+    QStringList shown;
+    QTimer user;
+    QPointer<QMessageBox> seen;
+    const auto ended = testsupport::onceChildrenEnded("mirelda-print");
+    if (realMessage) {
+        platform::setMessageHook(nullptr);
+        user.setInterval(20);
+        connect(&user, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (box != seen) {
+                seen = box;
+                shown << box->text();
+                lookAtBoard();
+            }
+            if (ended())
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        user.start();
+    }
+    QStringList& told = realMessage ? shown : hooks.messages;
     const QPointF boat1 = f->Main[0]->pos();
-    testsupport::click(small ? f->Command6 : f->Command5);
-    // The default printer is looked for by the print program, which answers later.
-    if (target == 2)
-        QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 15000);
-    hooks.onMessage = nullptr;
-    QCOMPARE(hooks.messages, QStringList{message});
-    QCOMPARE(buttonsAtMessage.size(), 11);
-    QCOMPARE(text5AtMessage, QPoint(120, small ? 456 : 448));
-    QCOMPARE(boat1AtMessage, boat1);
-    QCOMPARE(shownButtons().size(), 11);
-    QCOMPARE(f->Text5->pos(), QPoint(120, small ? 456 : 448));
+    for (int print = 1; print <= 2; ++print) {
+        buttonsAtMessage.clear();
+        testsupport::click(small ? f->Command6 : f->Command5);
+        // The default printer is looked for by the print program, which answers later.
+        if (target == 2)
+            QTRY_VERIFY_WITH_TIMEOUT(told.size() == print && !QApplication::activeModalWidget(), 15000);
+        QTest::qWait(300); // time for whatever would follow the closed message
+        QCOMPARE(told, QStringList(print, message));
+        QCOMPARE(buttonsAtMessage.size(), 11);
+        QCOMPARE(text5AtMessage, QPoint(120, small ? 456 : 448));
+        QCOMPARE(boat1AtMessage, boat1);
+        QCOMPARE(shownButtons().size(), 11);
+        QCOMPARE(f->Text5->pos(), QPoint(120, small ? 456 : 448));
+    }
+    QCOMPARE(hooks.overdue, 0);
 }
 
 void TestBoard::leave_data()

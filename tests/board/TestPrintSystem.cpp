@@ -272,19 +272,7 @@ QStringList printSystemLibraries()
 // Sends `signal` to the print programs among this process's children; how many there were.
 int signalPrintPrograms(int signal)
 {
-    int found = 0;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        // A program that has ended and waits to be reaped ("Z") is no longer there.
-        if (line.contains("(mirelda-print)") && after.value(0) != "Z"
-            && after.value(1).toLongLong() == QCoreApplication::applicationPid())
-            found += ::kill(pid.toInt(), signal) == 0;
-    }
-    return found;
+    return testsupport::childPrograms("mirelda-print", signal);
 }
 
 // A stand-in for the print system in front of a scheduler: it passes everything on, and
@@ -388,6 +376,8 @@ private:
     bool printedOn(const QString& queue, Scheduler* on = nullptr);
     // Prints and waits for the one message, which comes on the board as it stood.
     void printForTheMessage(bool small, QString& message);
+    // Once the first message has closed, the same board prints once more and tells it again.
+    void printAgainForTheSame(bool small);
     void writeFile(const QString& path, const QByteArray& bytes);
 
     std::unique_ptr<Scheduler> scheduler;
@@ -424,6 +414,9 @@ void TestPrintSystem::initTestCase()
     QVERIFY2(scheduler->addQueue("failing", scheduler->outFile("failing"), "failing.ppd",
                                  {"-o", "printer-error-policy=abort-job"}),
              qPrintable(scheduler->lastOutput()));
+    // Its backend fails at once, and the job is aborted.
+    QVERIFY2(scheduler->addQueueOn("jam", "failing:/0", "pdf.ppd", {"-o", "printer-error-policy=abort-job"}),
+             qPrintable(scheduler->lastOutput()));
     // Its backend fails only after some seconds, and the job is aborted then.
     QVERIFY2(scheduler->addQueueOn("late", "failing:/6", "pdf.ppd", {"-o", "printer-error-policy=abort-job"}),
              qPrintable(scheduler->lastOutput()));
@@ -448,6 +441,9 @@ void TestPrintSystem::initTestCase()
 void TestPrintSystem::init()
 {
     hooks.messages.clear();
+    // A user reads the message while the print program ends, and closes it after that.
+    hooks.closeWhen = testsupport::onceChildrenEnded("mirelda-print");
+    hooks.overdue = 0;
     // Its first part needs no scheduler, and it shows the board itself after the start-up.
     if (QByteArray(QTest::currentTestFunction()) == "nothingOfThePrintSystemInTheProcess")
         return;
@@ -493,6 +489,7 @@ void TestPrintSystem::cleanup()
         qunsetenv("HOME");
     else
         qputenv("HOME", home);
+    QCOMPARE(hooks.overdue, 0); // every message closed once its print program had ended
 }
 
 bool TestPrintSystem::printedOn(const QString& queue, Scheduler* on)
@@ -511,14 +508,16 @@ void TestPrintSystem::writeFile(const QString& path, const QByteArray& bytes)
 
 void TestPrintSystem::printForTheMessage(bool small, QString& message)
 {
+    const qsizetype earlier = hooks.messages.size();
     const BoardLook before = boardLook();
     QList<BoardLook> atMessage;
     hooks.onMessage = [&](const QString&) { atMessage << boardLook(); };
     clickPrint(small);
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), testsupport::roomFor(30000));
+    // Seen once the message has closed: it stays up while its events run.
+    QTRY_VERIFY_WITH_TIMEOUT(hooks.messages.size() > earlier, testsupport::roomFor(30000));
     QTest::qWait(500);
-    QCOMPARE(hooks.messages.size(), 1);
-    message = hooks.messages.first();
+    QCOMPARE(hooks.messages.size(), earlier + 1);
+    message = hooks.messages.at(earlier);
     BoardLook restored = before;
     if (small)
         restored.text5 = QPoint(120, 456); // where the small layout always leaves it
@@ -526,6 +525,16 @@ void TestPrintSystem::printForTheMessage(bool small, QString& message)
     QCOMPARE(atMessage.first(), restored);
     QCOMPARE(boardLook(), restored);
     hooks.onMessage = nullptr;
+}
+
+void TestPrintSystem::printAgainForTheSame(bool small)
+{
+    QCOMPARE(hooks.messages.size(), 1);
+    QString again;
+    printForTheMessage(small, again);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(again, hooks.messages.first());
 }
 
 // Mirelda's start-up loads nothing of the print system, and a print leaves this process
@@ -625,12 +634,13 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard_data()
     QTest::newRow("stopped printer") << "stopped" << false << "out of paper" << 0;
     QTest::newRow("job stopped, small layout") << "unwritable" << true << "processing-stopped" << 0;
     QTest::newRow("job aborted") << "failing" << false << "Filter failed" << 0;
+    QTest::newRow("job aborted by the backend") << "jam" << false << "paper jam" << 0;
     QTest::newRow("job aborted after 6 s") << "late" << false << "paper jam" << 6000;
     QTest::newRow("job held for a retry, small layout") << "retry" << true << "paper jam" << 0;
 }
 
 // One message, naming the printer and the print system's reason, while the board stands as
-// before the print.
+// before the print; once it has closed, the board prints and tells it again.
 void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
 {
     QFETCH(QString, queue);
@@ -651,6 +661,7 @@ void TestPrintSystem::failuresAreToldOnTheRestoredBoard()
     // Nothing of it is left waiting to come out later.
     QTRY_VERIFY_WITH_TIMEOUT(scheduler->tool("lpstat", {"-o", queue}) && scheduler->lastOutput().trimmed().isEmpty(),
                              10000);
+    printAgainForTheSame(small);
 }
 
 void TestPrintSystem::aPrintSystemThatNeverAnswers_data()
@@ -695,12 +706,18 @@ void TestPrintSystem::aPrintSystemThatNeverAnswers()
     QTRY_VERIFY_WITH_TIMEOUT(boardForm()->Command1->isHidden(), 5000);
     QVERIFY(hooks.messages.isEmpty());
 
+    qint64 took = -1;
+    hooks.onMessage = [&](const QString&) { took = clock.elapsed(); };
     QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
-    const qint64 took = clock.elapsed();
     QTest::qWait(500);
     QCOMPARE(hooks.messages, QStringList{message});
     // Each request of the print program has 4 s; the board gives up on a silent one after 12.
-    QVERIFY2(took < 12000, qPrintable(QString::number(took)));
+    QVERIFY2(took >= 0 && took < 12000, qPrintable(QString::number(took)));
+    // Once it has closed, the same again (the print shows the buttons that the race hid).
+    clickPrint(false);
+    QTRY_VERIFY_WITH_TIMEOUT(hooks.messages.size() > 1, 20000);
+    QTest::qWait(500);
+    QCOMPARE(hooks.messages, QStringList(2, message));
     qDeleteAll(held);
 }
 
@@ -799,7 +816,7 @@ void TestPrintSystem::whatStandsInTheWayIsTold_data()
                                        << "プリンターが見つかりません。印刷できませんでした。";
 }
 
-// Each in its own words, once, on the board as it stood.
+// Each in its own words, once, on the board as it stood; and so again once it has closed.
 void TestPrintSystem::whatStandsInTheWayIsTold()
 {
     QFETCH(QString, server);
@@ -827,6 +844,7 @@ void TestPrintSystem::whatStandsInTheWayIsTold()
     QString told;
     printForTheMessage(small, told);
     QCOMPARE(told, message);
+    printAgainForTheSame(small);
 }
 
 // Every answer of the print system comes 1.5 s late, a job takes several requests and
@@ -879,6 +897,7 @@ void TestPrintSystem::aSchedulerWithoutHistory()
         QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 20000);
         QTest::qWait(500);
         QCOMPARE(hooks.messages, QStringList{message});
+        printAgainForTheSame(false);
     }
 }
 
@@ -886,15 +905,16 @@ void TestPrintSystem::aPrintProgramLostAfterTheHandOver_data()
 {
     QTest::addColumn<int>("signal");
     QTest::addColumn<QString>("message");
-    QTest::newRow("stopped") << int(SIGSTOP)
-                             << "プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷のプログラムが応答しません。";
+    QTest::newRow("stopped, resumed while the message is up")
+        << int(SIGSTOP) << "プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷のプログラムが応答しません。";
     QTest::newRow("killed") << int(SIGKILL)
                             << "プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷のプログラムが途中で終わりました。";
 }
 
 // The print system holds the whole page when the print program stops or dies: the page
 // comes out, and what is told is that this is not known, not that it did not print. A
-// stopped program is ended once it is silent past its bound.
+// stopped program is ended once it is silent past its bound, before the message: the user
+// who resumes it meanwhile changes nothing. Once the message has closed, the same again.
 void TestPrintSystem::aPrintProgramLostAfterTheHandOver()
 {
     QFETCH(int, signal);
@@ -903,50 +923,62 @@ void TestPrintSystem::aPrintProgramLostAfterTheHandOver()
     qputenv("MIRELDA_PRINT_SILENCE_MS", QByteArray::number(SilenceMs));
     QVERIFY(scheduler->tool("lpadmin", {"-d", "slow"}));
     const QString started = scheduler->path("out") + QStringLiteral("/slow.started");
-    QFile::remove(started);
-    QFile::remove(scheduler->outFile("slow"));
-    clickPrint(false);
-    // The backend runs once the scheduler holds the whole page.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
-    QVERIFY(hooks.messages.isEmpty());
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(signalPrintPrograms(signal), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), SilenceMs + 20000);
-    const qint64 took = clock.elapsed();
-    QTest::qWait(300);
-    QCOMPARE(hooks.messages, QStringList{message});
-    if (signal == SIGSTOP) // told once the program was silent past its bound, and ended
-        QVERIFY2(took < SilenceMs + 15000, qPrintable(QString::number(took)));
-    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+    for (int print = 1; print <= 2; ++print) {
+        QFile::remove(started);
+        QFile::remove(scheduler->outFile("slow"));
+        clickPrint(false);
+        // The backend runs once the scheduler holds the whole page.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+        QCOMPARE(hooks.messages.size(), print - 1);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 took = -1;
+        hooks.onMessage = [&](const QString&) {
+            took = clock.elapsed();
+            if (signal == SIGSTOP)
+                signalPrintPrograms(SIGCONT);
+        };
+        QCOMPARE(signalPrintPrograms(signal), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(hooks.messages.size() == print, SilenceMs + 20000);
+        QTest::qWait(300);
+        hooks.onMessage = nullptr;
+        QCOMPARE(hooks.messages, QStringList(print, message));
+        if (signal == SIGSTOP) // told once the program was silent past its bound, and ended
+            QVERIFY2(took >= 0 && took < SilenceMs + 15000, qPrintable(QString::number(took)));
+        QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+    }
 }
 
 // The print system falls silent once it holds the whole page, and prints it: what is told
-// is that it is not known whether the page printed.
+// is that it is not known whether the page printed. Once the message has closed, the same
+// again through another stand-in.
 void TestPrintSystem::aPrintSystemSilentAfterTheHandOver()
 {
     qputenv("MIRELDA_PRINT_FOLLOW_SILENCE_MS", "3000");
     QVERIFY(scheduler->tool("lpadmin", {"-d", "slow"}));
-    SlowProxy proxy(scheduler->path("silent.sock"), scheduler->socket(), 0);
-    QVERIFY(proxy.listening());
-    qputenv("CUPS_SERVER", proxy.path().toUtf8());
     const QString started = scheduler->path("out") + QStringLiteral("/slow.started");
-    QFile::remove(started);
-    QFile::remove(scheduler->outFile("slow"));
-    clickPrint(false);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
-    proxy.fallSilent();
-    QVERIFY(hooks.messages.isEmpty());
-    // Its silence outlasts the follow's bound and one more request's.
-    QTRY_VERIFY_WITH_TIMEOUT(!hooks.messages.isEmpty(), 40000);
-    QTest::qWait(300);
-    QCOMPARE(hooks.messages,
-             QStringList{"プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷システムが応答しません。"});
-    QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
-    // The program ends by itself after its last word, its last requests bounded too.
-    QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 20000);
-    QCOMPARE(hooks.messages.size(), 1);
+    for (const char* socket : {"silent.sock", "silent2.sock"}) {
+        SlowProxy proxy(scheduler->path(socket), scheduler->socket(), 0);
+        QVERIFY(proxy.listening());
+        qputenv("CUPS_SERVER", proxy.path().toUtf8());
+        const qsizetype earlier = hooks.messages.size();
+        QFile::remove(started);
+        QFile::remove(scheduler->outFile("slow"));
+        clickPrint(false);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+        proxy.fallSilent();
+        QCOMPARE(hooks.messages.size(), earlier);
+        // Its silence outlasts the follow's bound and one more request's. The program ends by
+        // itself after its last word, its last requests bounded too, while the message is up.
+        QTRY_VERIFY_WITH_TIMEOUT(hooks.messages.size() > earlier, 60000);
+        QTest::qWait(300);
+        QCOMPARE(hooks.messages.mid(earlier),
+                 QStringList{"プリンター「slow」: 印刷されたかどうか確かめられませんでした。印刷システムが応答しません。"});
+        QTRY_VERIFY_WITH_TIMEOUT(printedOn("slow"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(signalPrintPrograms(0), 0, 20000);
+        QCOMPARE(hooks.messages.size(), earlier + 1);
+    }
 }
 
 QTEST_MAIN(TestPrintSystem)

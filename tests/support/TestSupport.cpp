@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -71,18 +74,73 @@ float DataDir::single(const QString& name, int record) const
 Hooks::Hooks()
 {
     platform::resetBeepCount();
+    install();
+}
+
+void Hooks::install()
+{
     platform::setBeepHook([] {});
     platform::setMessageHook([this](platform::MessageKind, const QString& text) {
         messages << text;
+        ++m_showing;
         if (onMessage)
             onMessage(text);
+        QEventLoop loop;
+        QElapsedTimer up;
+        up.start();
+        QTimer look;
+        look.setInterval(10);
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            const bool closes = closeWhen ? closeWhen() : up.elapsed() >= messageMs;
+            if (closes || up.elapsed() >= longestMessageMs) {
+                overdue += !closes;
+                loop.quit();
+            }
+        });
+        look.start();
+        loop.exec();
+        --m_showing;
     });
 }
+
+int Hooks::showing() const { return m_showing; }
 
 Hooks::~Hooks()
 {
     platform::setBeepHook(nullptr);
     platform::setMessageHook(nullptr);
+}
+
+int childPrograms(const QByteArray& name, int signal, bool ended)
+{
+    int found = 0;
+    const QByteArray shown = '(' + name + ')';
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // "Z": ended, waiting to be waited for.
+        if (line.contains(shown) && (ended || after.value(0) != "Z")
+            && after.value(1).toLongLong() == QCoreApplication::applicationPid())
+            found += signal == 0 || ::kill(pid.toInt(), signal) == 0;
+    }
+    return found;
+}
+
+std::function<bool()> onceChildrenEnded(const QByteArray& name, int graceMs)
+{
+    auto gone = std::make_shared<QElapsedTimer>();
+    return [name, graceMs, gone] {
+        if (childPrograms(name, 0, true) > 0) {
+            gone->invalidate();
+            return false;
+        }
+        if (!gone->isValid())
+            gone->start();
+        return gone->elapsed() >= graceMs;
+    };
 }
 
 int Hooks::beeps() const { return platform::beepCount(); }

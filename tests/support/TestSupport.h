@@ -36,6 +36,8 @@ private:
 };
 
 // Beeps are counted and messages captured instead of shown, from the moment this exists.
+// A message stays up as a modal message does: an event loop of its own runs, the program's
+// timers, processes and sockets with it, until the message is closed.
 class Hooks {
 public:
     Hooks();
@@ -43,8 +45,21 @@ public:
     int beeps() const;
     void resetBeeps();
     QStringList messages; // every message the program showed
-    // Runs as each message comes, while it would be up.
+    // Runs as each message comes, while it is up.
     std::function<void(const QString&)> onMessage;
+    // Looked at while a message is up, which closes once this holds; without it, it closes
+    // after `messageMs`. Either way it closes after `longestMessageMs` at the latest, and
+    // counts as overdue then.
+    std::function<bool()> closeWhen;
+    int messageMs = 30;
+    int longestMessageMs = 120000;
+    int overdue = 0;     // messages that closed only at their latest
+    int showing() const; // messages up now
+    // Puts the hooks in place again, after a test let the real message show.
+    void install();
+
+private:
+    int m_showing = 0;
 };
 
 // How many times longer work takes now than on an idle machine: the load average of the last
@@ -65,6 +80,13 @@ private:
     qint64 m_counted = 0;
     qint64 m_last;
 };
+
+// The programs called `name` among this process's children, each sent `signal` (0 sends
+// none); one that has ended but was not yet waited for counts only with `ended`.
+int childPrograms(const QByteArray& name, int signal = 0, bool ended = false);
+// For `Hooks::closeWhen`: true once no such child has been left, not even one to be waited
+// for, for `graceMs`, in which its end is taken in.
+std::function<bool()> onceChildrenEnded(const QByteArray& name, int graceMs = 200);
 
 // Runs `step` in a child copy of the test process. Returns the exit code the program
 // ended with through End (or -1 when the step came back without ending the program,
