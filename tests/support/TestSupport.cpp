@@ -82,7 +82,6 @@ void Hooks::install()
     platform::setBeepHook([] {});
     platform::setMessageHook([this](platform::MessageKind, const QString& text) {
         messages << text;
-        ++m_showing;
         if (onMessage)
             onMessage(text);
         QEventLoop loop;
@@ -99,11 +98,8 @@ void Hooks::install()
         });
         look.start();
         loop.exec();
-        --m_showing;
     });
 }
-
-int Hooks::showing() const { return m_showing; }
 
 Hooks::~Hooks()
 {

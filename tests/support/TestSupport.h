@@ -53,13 +53,9 @@ public:
     std::function<bool()> closeWhen;
     int messageMs = 30;
     int longestMessageMs = 120000;
-    int overdue = 0;     // messages that closed only at their latest
-    int showing() const; // messages up now
+    int overdue = 0; // messages that closed only at their latest
     // Puts the hooks in place again, after a test let the real message show.
     void install();
-
-private:
-    int m_showing = 0;
 };
 
 // How many times longer work takes now than on an idle machine: the load average of the last
