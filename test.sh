@@ -42,21 +42,7 @@ run_tests() {
 echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg) on $jobs processors"
 bash scripts/setup.sh || failed+=("setup: scripts/setup.sh failed")
 
-sanitize=1
-[ "${SKIP_SANITIZERS:-0}" != 1 ] || sanitize=0
-build_sanitized() {
-  BUILD_DIR=build-asan CMAKE_ARGS="-DMIRELDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release" bash scripts/build.sh
-}
-asan_pid=""
-asan_log=$(mktemp)
-
 if bash scripts/build.sh; then
-  # The sanitizer build goes on beside the tests as built: they wait on print systems, locks
-  # and clocks more than they compute, and they are written to pass on a busy machine.
-  if [ "$sanitize" = 1 ]; then
-    build_sanitized >"$asan_log" 2>&1 &
-    asan_pid=$!
-  fi
   run_tests build "as built"
   # The README's pictures, made again from the windows into a scratch folder: a step of the
   # guide's walk that no longer works fails here.
@@ -74,16 +60,8 @@ else
   failed+=("as built: the build failed")
 fi
 
-if [ "$sanitize" = 1 ]; then
-  if [ -n "$asan_pid" ]; then
-    wait "$asan_pid"
-    built=$?
-    cat "$asan_log"
-  else
-    build_sanitized
-    built=$?
-  fi
-  if [ "$built" -eq 0 ]; then
+if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
+  if BUILD_DIR=build-asan CMAKE_ARGS="-DMIRELDA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Release" bash scripts/build.sh; then
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     run_tests build-asan "sanitizers"
@@ -93,7 +71,6 @@ if [ "$sanitize" = 1 ]; then
 else
   echo "The sanitizer pass was left out (SKIP_SANITIZERS=1)."
 fi
-rm -f "$asan_log"
 
 echo
 echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $jobs processors"
